@@ -1,5 +1,6 @@
 #include "widgets/appoperator.h"
 
+#include "widgets/noticelist.h"
 #include "widgets/question.h"
 
 #include <QApplication>
@@ -11,18 +12,45 @@ AppOperator::~AppOperator()
         busy(false);
 }
 
+namespace
+{
+
+// A message shown in the middle of a device operation gets the normal cursor back while the
+// operator reads it.
+class ArrowCursor
+{
+public:
+    explicit ArrowCursor(bool waiting) : waiting_(waiting)
+    {
+        if (waiting_)
+            QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~ArrowCursor()
+    {
+        if (waiting_)
+            QApplication::restoreOverrideCursor();
+    }
+    ArrowCursor(const ArrowCursor&) = delete;
+    ArrowCursor& operator=(const ArrowCursor&) = delete;
+
+private:
+    bool waiting_;
+};
+
+} // namespace
+
 bool AppOperator::ask(int kind, const QString& line1, const QString& line2)
 {
-    // A question asked in the middle of a device operation gets the normal cursor back
-    // while the operator answers.
-    const bool waiting = busyDepth_ > 0;
-    if (waiting)
-        QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const ArrowCursor arrow(busyDepth_ > 0);
     MessageKind = kind;
     ShowMessage(line1, line2);
-    if (waiting)
-        QApplication::restoreOverrideCursor();
     return AnswerFlag == 1;
+}
+
+void AppOperator::notice(const QString& title, const QStringList& lines)
+{
+    const ArrowCursor arrow(busyDepth_ > 0);
+    ShowNoticeList(title, lines);
 }
 
 void AppOperator::busy(bool on)
