@@ -6,6 +6,7 @@
 #include "config/cnf_file.h"
 #include "config/config_fields.h"
 #include "config/cp1251.h"
+#include "config/group_input.h"
 #include "config/operator.h"
 #include "config/program.h"
 #include "config/rd_wr_ini.h"
@@ -89,6 +90,13 @@ port in a server mode. Over Ethernet every field is compared.
 
 Output of show and read: one line per field, its name and its value. Addresses are
 dotted, the MAC is colon hex, names are UTF-8, codes carry their meaning in parentheses.
+Control characters in names are printed as \xNN. show marks a value that no form of the
+window accepts with "[out of range]", and, as every command that reads a file, notes on
+stderr a value the file holds that could not be taken as it stands (not a number, or too
+large for its field) with what it was read as, and a file read as UTF-8 text.
+write sends nothing when the file holds such a value, or a value out of range (the address
+assignment must be 0 or 1 over Ethernet, and 0, 1 or 255, not sent, over serial): each is
+named on stderr, and the exit status is 2.
 Output of diff: one line per field that differs, "KEY: A-VALUE | B-VALUE", and nothing when
 the two are equal. When a side is read over serial, the fields the serial link cannot read
 (box_name, is_port2, ip_prz) are left out.
@@ -134,12 +142,31 @@ public:
     void busy(bool) override {}
 };
 
-void printConfig(const DeviceConfig& cfg)
+// Text from a device or a file for a terminal: control characters shown as \xNN, so that a
+// name can neither move the cursor, change colours or the window title, nor end its line.
+QString terminalSafe(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One line per field, its key and its value; a value no form would accept is marked.
+void printConfig(const DeviceConfig& cfg, const QList<ValueRefusal>& outOfRange = {})
 {
     out() << "box_vers " << cfg.box_vers << "\n"
           << "Mac_addres " << MacText(cfg) << "\n";
-    for (const ConfigField& f : ConfigFields())
-        out() << f.key << " " << f.text(cfg) << "\n";
+    for (const ConfigField& f : ConfigFields()) {
+        const bool refused = std::any_of(outOfRange.begin(), outOfRange.end(),
+                                         [&f](const ValueRefusal& r) { return r.key == f.key; });
+        out() << f.key << " " << terminalSafe(f.text(cfg)) << (refused ? "  [out of range]" : "")
+              << "\n";
+    }
     out().flush();
 }
 
@@ -353,22 +380,39 @@ private:
     const Options& o_;
 };
 
-// Reads a .cnf file into cfg; ExitUsage when it cannot be read.
-int readFile(const QString& path, DeviceConfig& cfg)
+// A value of a file that could not be taken as it stands, as a line of its own.
+QString noteText(const QString& path, const CnfValueNote& n)
+{
+    return QStringLiteral("%1: [%2] %3=%4 read as %5")
+        .arg(path, fromCp1251(n.section), fromCp1251(n.key), terminalSafe(fromCp1251(n.text)),
+             terminalSafe(n.became));
+}
+
+// Reads a .cnf file into cfg, telling on stderr what was not read as it stands; ExitUsage
+// when it cannot be read.
+int readFile(const QString& path, DeviceConfig& cfg, CnfReadNotes* notes = nullptr)
 {
     QString error;
-    if (!ReadCnfFile(path, cfg, &error))
+    CnfReadNotes read;
+    if (!ReadCnfFile(path, cfg, &error, &read))
         return usage(QStringLiteral("%1 is not a readable file: %2")
                          .arg(path, error.section(QLatin1Char('\n'), 1)));
+    if (read.utf8)
+        err() << "note: " << path << " was read as UTF-8 text; a save writes Windows-1251"
+              << Qt::endl;
+    for (const CnfValueNote& n : read.values)
+        err() << "note: " << noteText(path, n) << Qt::endl;
+    if (notes)
+        *notes = read;
     return ExitOk;
 }
 
 // Reads the one file argument of a command into cfg; ExitUsage when there is none to read.
-int readFileArgument(const Options& o, DeviceConfig& cfg)
+int readFileArgument(const Options& o, DeviceConfig& cfg, CnfReadNotes* notes = nullptr)
 {
     if (o.positional.size() != 1)
         return usage(QStringLiteral("%1 takes one file name").arg(o.command));
-    return readFile(o.positional[0], cfg);
+    return readFile(o.positional[0], cfg, notes);
 }
 
 // Reads the configuration of the device the options name (over Ethernet the connection reads
@@ -389,7 +433,7 @@ int cmdShow(const Options& o)
     DeviceConfig cfg;
     if (const int rc = readFileArgument(o, cfg))
         return rc;
-    printConfig(cfg);
+    printConfig(cfg, OutOfRangeValues(cfg, ValueUse::File));
     return ExitOk;
 }
 
@@ -425,7 +469,8 @@ int reportCheck(const WriteCheck& check)
     if (check.differences.isEmpty())
         return ExitOk;
     for (const FieldDifference& d : check.differences)
-        out() << d.key << ": written " << d.first << ", read " << d.second << "\n";
+        out() << d.key << ": written " << terminalSafe(d.first) << ", read "
+              << terminalSafe(d.second) << "\n";
     out().flush();
     err() << "error: the device acknowledged the write but did not keep "
           << check.differences.size() << (check.differences.size() == 1 ? " field" : " fields")
@@ -436,13 +481,24 @@ int reportCheck(const WriteCheck& check)
 int cmdWrite(const Options& o)
 {
     DeviceConfig cfg;
-    if (const int rc = readFileArgument(o, cfg))
+    CnfReadNotes notes;
+    if (const int rc = readFileArgument(o, cfg, &notes))
         return rc;
+    const QString& path = o.positional[0];
     if (cfg.box_vers != kSupportedVersion) {
-        err() << "qel2_cli: " << o.positional[0]
-              << " is not a configuration file of a QEL_2 device of "
+        err() << "qel2_cli: " << path << " is not a configuration file of a QEL_2 device of "
               << "version " << kSupportedVersion << " (box_vers " << cfg.box_vers << ")"
               << Qt::endl;
+        return ExitUsage;
+    }
+    // Only values the forms would accept go to a device, and only as the file gives them.
+    const QList<ValueRefusal> refused =
+        OutOfRangeValues(cfg, o.ip ? ValueUse::EthernetWrite : ValueUse::SerialWrite);
+    for (const ValueRefusal& r : refused)
+        err() << "qel2_cli: " << path << ": " << r.key << " " << terminalSafe(r.value)
+              << " is out of range" << Qt::endl;
+    if (!notes.values.isEmpty() || !refused.isEmpty()) {
+        err() << "qel2_cli: " << path << ": nothing was sent" << Qt::endl;
         return ExitUsage;
     }
     DeviceLink link(o);
@@ -509,7 +565,7 @@ int cmdDiff(const Options& o)
     const QList<FieldDifference> differences =
         CompareConfigs(cfg[0], cfg[1], FieldScope::All, serial ? SerialLinkReads : FieldFilter());
     for (const FieldDifference& d : differences)
-        out() << d.key << ": " << d.first << " | " << d.second << "\n";
+        out() << d.key << ": " << terminalSafe(d.first) << " | " << terminalSafe(d.second) << "\n";
     out().flush();
     return differences.isEmpty() ? ExitOk : ExitDiffer;
 }
@@ -542,20 +598,6 @@ int cmdQuery(const Options& o)
         out() << r[0] << (r[0] == 1 ? " (connected)" : " (not connected)") << Qt::endl;
     }
     return ExitOk;
-}
-
-// Text from a device for a terminal: control characters shown as \xNN, so that a name can
-// neither move the cursor nor end its line.
-QString terminalSafe(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
 }
 
 int cmdDiscover(const Options& o)

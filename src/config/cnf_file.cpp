@@ -1,12 +1,14 @@
 #include "config/cnf_file.h"
 
 #include "config/cp1251.h"
+#include "config/group_input.h"
 #include "config/operator.h"
 #include "config/profile.h"
 #include "config/program.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -46,6 +48,13 @@ bool hasExtension(const QString& path)
     return fileNameOnly(path).contains(QLatin1Char('.'));
 }
 
+// The sections of a configuration file; a file with none of them is not one.
+QList<QByteArray> cnfSections()
+{
+    return {kCommon,          kNet, ethPortSection(0), comPortSection(0), ethPortSection(1),
+            comPortSection(1)};
+}
+
 // What a file without any key reads as: the defaults of a new configuration, but with
 // port 2 enabled.
 void setFileDefaults(DeviceConfig& cfg)
@@ -54,60 +63,231 @@ void setFileDefaults(DeviceConfig& cfg)
     cfg.is_port2 = 1;
 }
 
-// Every key found in ini replaces its field of cfg, which holds the defaults.
-void readKeys(const IniFile& ini, DeviceConfig& cfg)
+// Text that UTF-16 makes of mostly ASCII characters: a zero in every other byte. A byte order
+// mark says so at once.
+bool looksLikeUtf16(const QByteArray& bytes)
 {
-    cfg.box_vers = quint8(ini.readInt(kCommon, "box_vers", cfg.box_vers));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096);
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bytes[i] == '\0')
+            ++zeros[i % 2];
+    }
+    // More than a third of the even or of the odd bytes zero.
+    return n >= 2 && (zeros[0] * 6 > n || zeros[1] * 6 > n);
+}
+
+// Whether every non-ASCII byte belongs to a UTF-8 sequence of a Cyrillic letter (U+0400 to
+// U+04FF: a lead byte 0xD0..0xD3 and one continuation byte), and there is at least one.
+bool isUtf8Cyrillic(const QByteArray& bytes)
+{
+    bool any = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80)
+            continue;
+        if (b < 0xD0 || b > 0xD3 || i + 1 >= bytes.size())
+            return false;
+        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        any = true;
+        ++i;
+    }
+    return any;
+}
+
+// CR-only line ends (no LF anywhere) become LF; a run of CRs before an LF is one line end.
+void normaliseLineEnds(QByteArray& bytes)
+{
+    if (!bytes.contains('\n')) {
+        bytes.replace('\r', '\n');
+        return;
+    }
+    if (!bytes.contains("\r\r"))
+        return;
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        qsizetype run = i;
+        while (run < bytes.size() && bytes[run] == '\r')
+            ++run;
+        if (run > i + 1 && run < bytes.size() && bytes[run] == '\n') {
+            out += "\r\n";
+            i = run;
+        } else {
+            out += bytes[i];
+        }
+    }
+    bytes = out;
+}
+
+// A configuration file's bytes made into the Windows-1251 text the INI layer reads: UTF-16 is
+// refused; a UTF-8 byte order mark is skipped, and UTF-8 text (with that mark, or with
+// Cyrillic letters in UTF-8 only) is converted, *utf8 telling so.
+bool decodeCnf(QByteArray& bytes, bool* utf8, QString& reason)
+{
+    if (looksLikeUtf16(bytes)) {
+        reason = QStringLiteral("UTF-16 text; a configuration file is Windows-1251 text");
+        return false;
+    }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        bytes.remove(0, 3);
+    const bool isUtf8 = bom || isUtf8Cyrillic(bytes);
+    if (isUtf8)
+        bytes = toCp1251(QString::fromUtf8(bytes));
+    if (utf8)
+        *utf8 = isUtf8;
+    normaliseLineEnds(bytes);
+    return true;
+}
+
+// Reads the keys of a file into a record, noting each value it could not take as it stands.
+class KeyReader
+{
+public:
+    KeyReader(const IniFile& ini, CnfReadNotes* notes) : ini_(ini), notes_(notes) {}
+
+    // An unsigned field of the given width in bits: the number cut to it (so -1 is all ones), or
+    // def when the key is missing or not a number.
+    quint32 number(const QByteArray& section, const QByteArray& key, int bits, quint32 def)
+    {
+        const std::optional<QByteArray> text = ini_.value(section, key);
+        if (!text)
+            return def;
+        const std::optional<qint32> v = ParseIniInt(*text);
+        const quint32 mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+        const quint32 taken = v ? quint32(*v) & mask : def;
+        if (!v || *v < 0 || quint32(*v) > mask)
+            note(section, key, *text, QString::number(taken));
+        return taken;
+    }
+
+    // A switch: any number but 0 is on.
+    bool flag(const QByteArray& section, const QByteArray& key, bool def)
+    {
+        const std::optional<QByteArray> text = ini_.value(section, key);
+        if (!text)
+            return def;
+        const std::optional<qint32> v = ParseIniInt(*text);
+        const bool taken = v ? *v != 0 : def;
+        if (!v || (*v != 0 && *v != 1))
+            note(section, key, *text, QString::number(taken ? 1 : 0));
+        return taken;
+    }
+
+    // An address: any signed 32-bit number is one.
+    IpAddress address(const QByteArray& section, const QByteArray& key, const IpAddress& def)
+    {
+        const std::optional<QByteArray> text = ini_.value(section, key);
+        if (!text)
+            return def;
+        const std::optional<qint32> v = ParseIniInt(*text);
+        if (v)
+            return IntToAddress(*v);
+        note(section, key, *text, AddressText(def));
+        return def;
+    }
+
+    // A name, as NameFromFile makes it.
+    QByteArray name(const QByteArray& section, const QByteArray& key, int size)
+    {
+        const QByteArray text = ini_.readString(section, key);
+        const QByteArray taken = NameFromFile(text, size);
+        if (taken != text)
+            note(section, key, text, fromCp1251(taken));
+        return taken;
+    }
+
+private:
+    void note(const QByteArray& section, const QByteArray& key, const QByteArray& text,
+              const QString& became)
+    {
+        if (notes_)
+            notes_->values.append({section, key, text, became});
+    }
+
+    const IniFile& ini_;
+    CnfReadNotes* notes_;
+};
+
+// Every key found in ini replaces its field of cfg, which holds the defaults.
+void readKeys(const IniFile& ini, DeviceConfig& cfg, CnfReadNotes* notes)
+{
+    KeyReader r(ini, notes);
+    cfg.box_vers = quint8(r.number(kCommon, "box_vers", 8, cfg.box_vers));
     for (int i = 0; i < int(cfg.Mac_addres.size()); ++i)
-        cfg.Mac_addres[i] = quint8(ini.readInt(kCommon, macKey(i), cfg.Mac_addres[i]));
-    SetBoxNameBytes(cfg, NameFromFile(ini.readString(kCommon, "box_name"), kBoxNameSize));
-    cfg.is_port2 = ini.readInt(kCommon, "is_port2", cfg.is_port2) != 0 ? 1 : 0;
+        cfg.Mac_addres[i] = quint8(r.number(kCommon, macKey(i), 8, cfg.Mac_addres[i]));
+    SetBoxNameBytes(cfg, r.name(kCommon, "box_name", kBoxNameSize));
+    cfg.is_port2 = r.flag(kCommon, "is_port2", cfg.is_port2 != 0) ? 1 : 0;
 
     NetConfig& net = cfg.net;
-    net.ip_prz = quint8(ini.readInt(kNet, "ip_prz", net.ip_prz));
-    net.ip_adr = IntToAddress(ini.readInt(kNet, "ip_adr", AddressToInt(net.ip_adr)));
-    net.net_mask = IntToAddress(ini.readInt(kNet, "net_mask", AddressToInt(net.net_mask)));
-    net.gateway = IntToAddress(ini.readInt(kNet, "gateway", AddressToInt(net.gateway)));
+    net.ip_prz = quint8(r.number(kNet, "ip_prz", 8, net.ip_prz));
+    net.ip_adr = r.address(kNet, "ip_adr", net.ip_adr);
+    net.net_mask = r.address(kNet, "net_mask", net.net_mask);
+    net.gateway = r.address(kNet, "gateway", net.gateway);
 
     for (int i = 0; i < int(cfg.ports.size()); ++i) {
         PortConfig& p = cfg.ports[i];
         const QByteArray eth = ethPortSection(i);
-        p.regim = quint8(ini.readInt(eth, "regim", p.regim));
-        p.port = quint16(ini.readInt(eth, "port", p.port));
-        p.remote_ip_adr =
-            IntToAddress(ini.readInt(eth, "remote_ip_adr", AddressToInt(p.remote_ip_adr)));
-        p.remote_port = quint16(ini.readInt(eth, "remote_port", p.remote_port));
+        p.regim = quint8(r.number(eth, "regim", 8, p.regim));
+        p.port = quint16(r.number(eth, "port", 16, p.port));
+        p.remote_ip_adr = r.address(eth, "remote_ip_adr", p.remote_ip_adr);
+        p.remote_port = quint16(r.number(eth, "remote_port", 16, p.remote_port));
         const QByteArray com = comPortSection(i);
-        p.rate = quint32(ini.readInt(com, "rate", qint32(p.rate)));
+        p.rate = r.number(com, "rate", 32, p.rate);
         for (int k = 0; k < 3; ++k)
-            p.port_sett[k] = quint8(ini.readInt(com, settKey(k), p.port_sett[k]));
-        p.timeout = quint32(ini.readInt(com, "timeout", qint32(p.timeout)));
+            p.port_sett[k] = quint8(r.number(com, settKey(k), 8, p.port_sett[k]));
+        p.timeout = r.number(com, "timeout", 32, p.timeout);
     }
 }
 
 } // namespace
 
-bool ReadCnfFile(const QString& path, DeviceConfig& cfg, QString* error)
+bool ReadCnfFile(const QString& path, DeviceConfig& cfg, QString* error, CnfReadNotes* notes)
 {
     setFileDefaults(cfg);
+    if (notes)
+        *notes = CnfReadNotes();
+    bool utf8 = false;
     IniFile ini;
-    if (!ini.load(path, error, IniFile::IfMissing::Fail))
+    const auto decode = [&utf8](QByteArray& bytes, QString& reason) {
+        return decodeCnf(bytes, &utf8, reason);
+    };
+    if (!ini.load(path, error, IniFile::IfMissing::Fail, decode))
         return false;
-    try {
-        readKeys(ini, cfg);
-    } catch (const std::bad_alloc&) {
+    const auto fail = [&](const QString& reason) {
         setFileDefaults(cfg);
+        if (notes)
+            *notes = CnfReadNotes();
         if (error)
-            *error = UnableToReadText(path) + QStringLiteral("\nnot enough memory");
+            *error = UnableToReadText(path) + QLatin1Char('\n') + reason;
         return false;
+    };
+    const QList<QByteArray> sections = cnfSections();
+    if (std::none_of(sections.begin(), sections.end(),
+                     [&ini](const QByteArray& s) { return ini.hasSection(s); }))
+        return fail(QStringLiteral("none of the sections of a configuration file"));
+    try {
+        readKeys(ini, cfg, notes);
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("not enough memory"));
     }
+    if (notes)
+        notes->utf8 = utf8;
     return true;
 }
 
 bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error)
 {
     IniFile ini;
-    if (!ini.loadForSave(path, error))
+    const auto decode = [](QByteArray& bytes, QString& reason) {
+        return decodeCnf(bytes, nullptr, reason);
+    };
+    if (!ini.loadForSave(path, error, decode))
         return false;
 
     ini.setInt(kCommon, "box_vers", cfg.box_vers);
@@ -164,6 +344,23 @@ QString FileNameFromDeviceName(const QString& name)
     return out;
 }
 
+QStringList CnfReadNoteLines(const DeviceConfig& cfg, const CnfReadNotes& notes)
+{
+    QStringList lines;
+    if (notes.utf8)
+        lines << QStringLiteral("текст у кодуванні UTF-8; збереження запише файл у Windows-1251");
+    for (const CnfValueNote& n : notes.values) {
+        lines << QStringLiteral("[%1] %2=%3: прочитано як %4")
+                     .arg(fromCp1251(n.section), fromCp1251(n.key), fromCp1251(n.text), n.became);
+    }
+    for (const ValueRefusal& r : OutOfRangeValues(cfg, ValueUse::File)) {
+        lines << QStringLiteral("%1 — поза допустимим діапазоном; у пристрій не буде записано, "
+                                "доки не виправлено")
+                     .arg(ValueRefusalText(r));
+    }
+    return lines;
+}
+
 bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
 {
     FileDialogRequest req;
@@ -177,12 +374,18 @@ bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
     // A file that cannot be read is refused, never taken as a record of defaults that the
     // operator might write to a device.
     QString error;
-    if (!ReadCnfFile(path, cfg, &error)) {
+    CnfReadNotes notes;
+    if (!ReadCnfFile(path, cfg, &error, &notes)) {
         ShowErrorText(error);
         return false;
     }
-    if (cfg.box_vers == kSupportedVersion)
+    if (cfg.box_vers == kSupportedVersion) {
+        const QStringList lines = CnfReadNoteLines(cfg, notes);
+        if (!lines.isEmpty())
+            CurrentOperator().notice(
+                QStringLiteral("Під час читання файлу %1:").arg(fileNameOnly(path)), lines);
         return true;
+    }
     CurrentOperator().ask(
         MsgNotice, QStringLiteral("Файл %1 не є файлом конфігурації").arg(fileNameOnly(path)),
         QStringLiteral("пристрою QEL_2 версією %1").arg(kSupportedVersion));

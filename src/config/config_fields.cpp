@@ -108,27 +108,27 @@ std::vector<ConfigField> makeFields()
     return f;
 }
 
-bool inScope(FieldGroup group, FieldScope scope)
-{
-    switch (scope) {
-    case FieldScope::All:
-        return true;
-    case FieldScope::Network:
-        return group == FieldGroup::Network;
-    case FieldScope::Port1:
-        return group == FieldGroup::Port1;
-    case FieldScope::Port2:
-        return group == FieldGroup::Port2;
-    }
-    return false;
-}
-
 } // namespace
 
 const std::vector<ConfigField>& ConfigFields()
 {
     static const std::vector<ConfigField> fields = makeFields();
     return fields;
+}
+
+bool FieldInScope(const ConfigField& field, FieldScope scope)
+{
+    switch (scope) {
+    case FieldScope::All:
+        return true;
+    case FieldScope::Network:
+        return field.group == FieldGroup::Network;
+    case FieldScope::Port1:
+        return field.group == FieldGroup::Port1;
+    case FieldScope::Port2:
+        return field.group == FieldGroup::Port2;
+    }
+    return false;
 }
 
 int PortOfField(const ConfigField& field)
@@ -148,7 +148,7 @@ QList<FieldDifference> CompareConfigs(const DeviceConfig& a, const DeviceConfig&
 {
     QList<FieldDifference> out;
     for (const ConfigField& f : ConfigFields()) {
-        if (!inScope(f.group, scope) || (compared && !compared(f)))
+        if (!FieldInScope(f, scope) || (compared && !compared(f)))
             continue;
         const QString first = f.text(a);
         const QString second = f.text(b);

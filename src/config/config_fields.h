@@ -54,6 +54,9 @@ struct ConfigField {
 // group, port 1, port 2.
 const std::vector<ConfigField>& ConfigFields();
 
+// Whether the field belongs to the scope.
+bool FieldInScope(const ConfigField& field, FieldScope scope);
+
 // The port a field of a port group belongs to (1 or 2); 0 for the other groups.
 int PortOfField(const ConfigField& field);
 

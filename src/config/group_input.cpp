@@ -1,5 +1,7 @@
 #include "config/group_input.h"
 
+#include "config/cp1251.h"
+#include "config/operator.h"
 #include "config/rates.h"
 
 #include <limits>
@@ -19,6 +21,7 @@ constexpr int kDataBitsItems = 2;
 
 constexpr quint8 kManual = 0;
 constexpr quint8 kAutomatic = 1;
+constexpr quint8 kModeNotChosen = 255;
 
 // The data bits list shows 7 and 8 at these positions.
 constexpr int kDataBitsAt[kDataBitsItems] = {7, 8};
@@ -28,11 +31,35 @@ bool Chosen(int index, int items)
     return index >= 0 && index < items;
 }
 
-// The position of a code in a list whose items are the codes 0..items-1; -1 for a code the
-// list does not have.
-int ListIndex(int code, int items)
+// A list's choice as the input takes it: an item, or the record's own value outside the list.
+bool Taken(int index, int items)
 {
-    return Chosen(code, items) ? code : -1;
+    return Chosen(index, items) || index == kValueOutsideList;
+}
+
+// The position of a code in a list whose items are the codes 0..items-1; for a code the list
+// does not have, kValueOutsideList with the code in outside.
+int ListIndex(quint32 code, int items, InputField field, QMap<InputField, QString>& outside)
+{
+    if (code < quint32(items))
+        return int(code);
+    outside.insert(field, QString::number(code));
+    return kValueOutsideList;
+}
+
+int DataBitsIndex(int bits)
+{
+    for (int i = 0; i < kDataBitsItems; ++i) {
+        if (bits == kDataBitsAt[i])
+            return i;
+    }
+    return -1;
+}
+
+bool RateInTable(quint32 rate)
+{
+    // A rate beyond int is in no table; it is not narrowed into one.
+    return rate <= quint32(std::numeric_limits<int>::max()) && IndexOfRate(int(rate)) >= 0;
 }
 
 InputRefusal Refuse(InputRefusal::Kind kind, InputField field, int octet = 0,
@@ -105,7 +132,8 @@ std::optional<qint64> ParseWholeNumber(const QString& text)
 NetInput NetInputFrom(const NetConfig& net)
 {
     NetInput in;
-    in.mode = net.ip_prz == kManual || net.ip_prz == kAutomatic ? int(net.ip_prz) : -1;
+    in.mode =
+        net.ip_prz == kModeNotChosen ? -1 : ListIndex(net.ip_prz, 2, InputField::Mode, in.outside);
     in.ip = OctetTexts(net.ip_adr);
     in.mask = OctetTexts(net.net_mask);
     in.gateway = OctetTexts(net.gateway);
@@ -115,19 +143,23 @@ NetInput NetInputFrom(const NetConfig& net)
 PortInput PortInputFrom(const PortConfig& group)
 {
     PortInput in;
-    in.regim = ListIndex(group.regim, kRegimItems);
+    in.regim = ListIndex(group.regim, kRegimItems, InputField::Regim, in.outside);
     in.port = QString::number(group.port);
     in.remotePort = QString::number(group.remote_port);
     in.remoteIp = OctetTexts(group.remote_ip_adr);
-    // A rate beyond int is in no table; it is not narrowed into one.
     const quint32 rate = group.rate;
-    in.rate = rate <= quint32(std::numeric_limits<int>::max()) ? IndexOfRate(int(rate)) : -1;
-    in.stopBits = ListIndex(group.port_sett[0], kStopBitsItems);
-    in.parity = ListIndex(group.port_sett[1], kParityItems);
-    in.dataBits = -1;
-    for (int i = 0; i < kDataBitsItems; ++i) {
-        if (group.port_sett[2] == kDataBitsAt[i])
-            in.dataBits = i;
+    if (RateInTable(rate)) {
+        in.rate = IndexOfRate(int(rate));
+    } else {
+        in.rate = kValueOutsideList;
+        in.outside.insert(InputField::Rate, QString::number(rate));
+    }
+    in.stopBits = ListIndex(group.port_sett[0], kStopBitsItems, InputField::StopBits, in.outside);
+    in.parity = ListIndex(group.port_sett[1], kParityItems, InputField::Parity, in.outside);
+    in.dataBits = DataBitsIndex(group.port_sett[2]);
+    if (in.dataBits < 0) {
+        in.dataBits = kValueOutsideList;
+        in.outside.insert(InputField::DataBits, QString::number(group.port_sett[2]));
     }
     in.timeout = QString::number(group.timeout);
     return in;
@@ -135,6 +167,8 @@ PortInput PortInputFrom(const PortConfig& group)
 
 std::optional<InputRefusal> TakeNetInput(const NetInput& in, NetConfig& net)
 {
+    if (in.mode == kValueOutsideList)
+        return std::nullopt; // the record's own assignment, and the addresses it goes with
     if (in.mode != kManual && in.mode != kAutomatic)
         return Refuse(InputRefusal::NoMode, InputField::Mode);
 
@@ -173,22 +207,27 @@ std::optional<InputRefusal> TakeNetInput(const NetInput& in, NetConfig& net)
 std::optional<InputRefusal> TakePortInput(const PortInput& in, PortConfig& group)
 {
     // Filled in, in the order of the form.
-    if (!Chosen(in.regim, kRegimItems))
+    if (!Taken(in.regim, kRegimItems))
         return Refuse(InputRefusal::Incomplete, InputField::Regim);
     if (in.port.isEmpty())
         return Refuse(InputRefusal::Incomplete, InputField::Port);
-    if (!Chosen(in.rate, int(kBaudRates.size())))
+    if (!Taken(in.rate, int(kBaudRates.size())))
         return Refuse(InputRefusal::Incomplete, InputField::Rate);
-    if (!Chosen(in.stopBits, kStopBitsItems))
+    if (!Taken(in.stopBits, kStopBitsItems))
         return Refuse(InputRefusal::Incomplete, InputField::StopBits);
-    if (!Chosen(in.parity, kParityItems))
+    if (!Taken(in.parity, kParityItems))
         return Refuse(InputRefusal::Incomplete, InputField::Parity);
-    if (!Chosen(in.dataBits, kDataBitsItems))
+    if (!Taken(in.dataBits, kDataBitsItems))
         return Refuse(InputRefusal::Incomplete, InputField::DataBits);
     if (in.timeout.isEmpty())
         return Refuse(InputRefusal::Incomplete, InputField::Timeout);
 
-    const bool client = IsClientMode(in.regim);
+    // A list at kValueOutsideList keeps what the group holds.
+    const auto listValue = [](int index, int held) {
+        return index == kValueOutsideList ? held : index;
+    };
+    const int regim = listValue(in.regim, group.regim);
+    const bool client = IsClientMode(regim);
     if (client) {
         if (in.remotePort.isEmpty())
             return Refuse(InputRefusal::Incomplete, InputField::RemotePort);
@@ -220,10 +259,96 @@ std::optional<InputRefusal> TakePortInput(const PortInput& in, PortConfig& group
         return refusal;
     taken.timeout = quint32(value);
 
-    taken.regim = quint8(in.regim);
-    taken.rate = quint32(kBaudRates[size_t(in.rate)]);
-    taken.port_sett = {quint8(in.stopBits), quint8(in.parity),
-                       quint8(kDataBitsAt[size_t(in.dataBits)])};
+    taken.regim = quint8(regim);
+    if (in.rate != kValueOutsideList)
+        taken.rate = quint32(kBaudRates[size_t(in.rate)]);
+    taken.port_sett = {
+        quint8(listValue(in.stopBits, group.port_sett[0])),
+        quint8(listValue(in.parity, group.port_sett[1])),
+        quint8(in.dataBits == kValueOutsideList ? group.port_sett[2]
+                                                : kDataBitsAt[size_t(in.dataBits)]),
+    };
     group = taken;
     return std::nullopt;
+}
+
+namespace
+{
+
+// Whether the value of a field of cfg is one the forms accept for use; fields that fill their
+// bytes exactly (addresses, port numbers) always are.
+bool InRange(const ConfigField& field, const DeviceConfig& cfg, ValueUse use)
+{
+    const int port = PortOfField(field);
+    const PortConfig& p = cfg.ports[size_t(port > 0 ? port - 1 : 0)];
+    switch (field.item) {
+    case FieldItem::Name:
+        return !RefuseAsName(BoxName(cfg));
+    case FieldItem::Port2Switch:
+        return cfg.is_port2 <= 1;
+    case FieldItem::IpMode:
+        return cfg.net.ip_prz == kManual || cfg.net.ip_prz == kAutomatic ||
+               (use != ValueUse::EthernetWrite && cfg.net.ip_prz == kModeNotChosen);
+    case FieldItem::Regim:
+        return Chosen(p.regim, kRegimItems);
+    case FieldItem::Rate:
+        return RateInTable(p.rate);
+    case FieldItem::StopBits:
+        return Chosen(p.port_sett[0], kStopBitsItems);
+    case FieldItem::Parity:
+        return Chosen(p.port_sett[1], kParityItems);
+    case FieldItem::DataBits:
+        return DataBitsIndex(p.port_sett[2]) >= 0;
+    case FieldItem::Timeout:
+        return p.timeout <= quint32(kTimeoutMax);
+    case FieldItem::Address:
+    case FieldItem::Mask:
+    case FieldItem::Gateway:
+    case FieldItem::LocalPort:
+    case FieldItem::RemoteAddress:
+    case FieldItem::RemotePort:
+        break;
+    }
+    return true;
+}
+
+// A value as the refusal names it: a number without the meaning the field's text adds to it
+// ("200", not "200 (unknown)"), the name as it is.
+QString BareValue(const ConfigField& field, const DeviceConfig& cfg)
+{
+    const QString text = field.text(cfg);
+    return field.item == FieldItem::Name ? text : text.section(QLatin1Char(' '), 0, 0);
+}
+
+} // namespace
+
+QList<ValueRefusal> OutOfRangeValues(const DeviceConfig& cfg, ValueUse use, FieldScope scope)
+{
+    QList<ValueRefusal> out;
+    for (const ConfigField& field : ConfigFields()) {
+        // The serial link sends neither the name nor the port 2 switch.
+        if (use == ValueUse::SerialWrite && field.group == FieldGroup::Device)
+            continue;
+        if (FieldInScope(field, scope) && !InRange(field, cfg, use))
+            out.append({field.key, field.label, BareValue(field, cfg)});
+    }
+    return out;
+}
+
+QString ValueRefusalText(const ValueRefusal& r)
+{
+    return QStringLiteral("%1: %2").arg(r.label, r.value);
+}
+
+bool RefuseOutOfRange(const DeviceConfig& cfg, ValueUse use, FieldScope scope)
+{
+    const QList<ValueRefusal> refused = OutOfRangeValues(cfg, use, scope);
+    if (refused.isEmpty())
+        return false;
+    QStringList lines;
+    for (const ValueRefusal& r : refused)
+        lines << ValueRefusalText(r);
+    lines << QStringLiteral("У пристрій нічого не записано.");
+    CurrentOperator().notice(QStringLiteral("Значення поза допустимим діапазоном:"), lines);
+    return true;
 }

@@ -239,33 +239,36 @@ bool IniFile::index()
     return true;
 }
 
-bool IniFile::load(const QString& path, QString* error, IfMissing ifMissing)
+bool IniFile::load(const QString& path, QString* error, IfMissing ifMissing, const Decoder& decode)
 {
     QString reason;
-    if (loadFile(path, ifMissing, reason))
+    if (loadFile(path, ifMissing, decode, reason))
         return true;
     if (error)
         *error = UnableToReadText(path) + QLatin1Char('\n') + reason;
     return false;
 }
 
-bool IniFile::loadForSave(const QString& path, QString* error)
+bool IniFile::loadForSave(const QString& path, QString* error, const Decoder& decode)
 {
     QString reason;
-    if (loadFile(path, IfMissing::Empty, reason))
+    if (loadFile(path, IfMissing::Empty, decode, reason))
         return true;
     if (error)
         *error = UnableToWriteText(path) + QLatin1Char('\n') + reason;
     return false;
 }
 
-bool IniFile::loadFile(const QString& path, IfMissing ifMissing, QString& reason)
+bool IniFile::loadFile(const QString& path, IfMissing ifMissing, const Decoder& decode,
+                       QString& reason)
 {
     *this = IniFile();
     try {
         QByteArray bytes;
         switch (readIniFile(path, bytes, reason)) {
         case FileRead::Ok:
+            if (decode && !decode(bytes, reason))
+                return false;
             *this = IniFile(bytes);
             return true;
         case FileRead::Missing:
@@ -278,6 +281,11 @@ bool IniFile::loadFile(const QString& path, IfMissing ifMissing, QString& reason
         reason = QStringLiteral("not enough memory");
     }
     return false;
+}
+
+bool IniFile::hasSection(const QByteArray& section) const
+{
+    return findSection(section) != nullptr;
 }
 
 const IniFile::Section* IniFile::findSection(const QByteArray& section) const

@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 constexpr qint64 kMaxIniFileSize = 4 * 1024 * 1024;
@@ -52,14 +53,22 @@ public:
     // no file; the document is then empty and *error reads "Unable to read <path>", and the
     // reason on a second line. The type is checked before the file is opened, so a FIFO is
     // never opened. Never throws.
-    bool load(const QString& path, QString* error = nullptr,
-              IfMissing ifMissing = IfMissing::Empty);
+    //
+    // A file format may need its bytes made into the document's first: decode, when given,
+    // gets the file's bytes and turns them into the document's, or returns false with a reason,
+    // which fails the load as an unreadable file does.
+    using Decoder = std::function<bool(QByteArray& bytes, QString& reason)>;
+    bool load(const QString& path, QString* error = nullptr, IfMissing ifMissing = IfMissing::Empty,
+              const Decoder& decode = {});
 
     // Loads the file that save(path) is to replace, so that its other sections and keys are
     // kept. Fails as load does, but *error reads as a failed save would: "Unable to write to
     // <path>", and why the file cannot be read on a second line; writing without its
     // contents would lose them.
-    bool loadForSave(const QString& path, QString* error = nullptr);
+    bool loadForSave(const QString& path, QString* error = nullptr, const Decoder& decode = {});
+
+    // Whether the document has a section of this name.
+    bool hasSection(const QByteArray& section) const;
 
     // The value of the first matching key, blanks trimmed; nothing when section or key is missing.
     std::optional<QByteArray> value(const QByteArray& section, const QByteArray& key) const;
@@ -85,7 +94,7 @@ public:
 
 private:
     // load and loadForSave: *this becomes the file's document, or empty with reason set.
-    bool loadFile(const QString& path, IfMissing ifMissing, QString& reason);
+    bool loadFile(const QString& path, IfMissing ifMissing, const Decoder& decode, QString& reason);
 
     // Where the text of a line is: in text_ from begin to end (before its CRLF), or, when
     // added is not -1, in added_[added].

@@ -178,13 +178,14 @@ void TFormAll_Param::ShowRecord()
 void TFormAll_Param::CbRegimClick(QComboBox* sender)
 {
     const int index = sender->property("tag").toInt() - 1;
-    const int regim = sender->currentIndex();
-    if (index < 0 || index >= int(ports_.size()) || regim < 0)
+    const int regim = ListChoice(sender);
+    if (index < 0 || index >= int(ports_.size()) || regim == -1)
         return;
     PortConfig& group = Record.ports[size_t(index)];
-    group.regim = quint8(regim);
+    if (regim != kValueOutsideList)
+        group.regim = quint8(regim); // the item of a mode outside the list keeps that mode
     ShowRemoteInput(ports_[size_t(index)], PortInputFrom(group));
-    SetRemoteEditable(ports_[size_t(index)], IsClientMode(regim));
+    SetRemoteEditable(ports_[size_t(index)], IsClientMode(group.regim));
 }
 
 void TFormAll_Param::CheckBox1Click()
@@ -214,10 +215,11 @@ void TFormAll_Param::DisablePort2()
 // automatic greys them (their texts stay, and ReadForm keeps the record's addresses).
 void TFormAll_Param::ComboBox6Click()
 {
-    const int mode = ui.ComboBox6->currentIndex();
-    if (mode < 0)
+    const int mode = ListChoice(ui.ComboBox6);
+    if (mode == -1)
         return;
-    Record.net.ip_prz = quint8(mode);
+    if (mode != kValueOutsideList)
+        Record.net.ip_prz = quint8(mode); // the item of a mode outside the list keeps that mode
     ui.Label18->setFont(ui.Label2->font());
     ui.Label18->setPalette(ui.Label2->palette());
     ui.Label18->setText(QStringLiteral("Режим"));
@@ -274,7 +276,9 @@ void TFormAll_Param::N3Click()
 
 void TFormAll_Param::Wr_Click()
 {
-    if (!ReadForm())
+    // A value the lists have no item for (read from the device or a file) may be kept in a
+    // file, but never written: the form stays open for the operator to choose one.
+    if (!ReadForm() || RefuseOutOfRange(Record, ValueUse::EthernetWrite))
         return;
     bool answered = false;
     const bool readBack = WriteConfigEth(link_, Record, &answered);

@@ -1,5 +1,6 @@
 #include "editors/config.h"
 
+#include "config/group_input.h"
 #include "editors/conneth.h"
 #include "editors/port_param.h"
 
@@ -62,6 +63,10 @@ void TFormConfig::editPort(int port)
 
 void TFormConfig::BitBtn3Click()
 {
+    // Before "Записати у пристрій": a value no form accepts keeps the hub open, so that the
+    // operator corrects it in the group's dialog.
+    if (mode_ == EditMode::WriteDevice && RefuseOutOfRange(work_, ValueUse::SerialWrite))
+        return;
     target_ = work_;
     accepted_ = true;
     accept();

@@ -64,10 +64,13 @@ void TFormConEth::FormShow()
 
 void TFormConEth::ComboBox1Click()
 {
-    const int mode = ui.ComboBox1->currentIndex();
-    if (mode < 0)
+    const int mode = ListChoice(ui.ComboBox1);
+    if (mode == -1)
         return;
-    record_.net.ip_prz = quint8(mode); // at once, even if the dialog is then cancelled
+    // At once, even if the dialog is then cancelled; the item of a mode outside the list keeps
+    // that mode.
+    if (mode != kValueOutsideList)
+        record_.net.ip_prz = quint8(mode);
     ui.Label14->setFont(ui.Label1->font());
     ui.Label14->setPalette(ui.Label1->palette());
     ui.Label14->setText(QStringLiteral("Режим"));
@@ -90,6 +93,14 @@ void TFormConEth::BitBtn1Click()
             ui.Edit1->setFocus();
             return;
         }
+    }
+    // "Записати в пристрій" with an address assignment outside the list stays here for the
+    // operator to choose one.
+    if (mode_ == EditMode::WriteDevice) {
+        DeviceConfig written = record_;
+        written.net = net;
+        if (RefuseOutOfRange(written, ValueUse::SerialWrite, FieldScope::Network))
+            return;
     }
     record_.net = net;
     if (nameEditable())

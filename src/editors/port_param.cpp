@@ -47,12 +47,13 @@ void TFormPort_Param::FormShow()
 // copy keeps its values for a switch back.
 void TFormPort_Param::ComboBox1Click()
 {
-    const int regim = ui.ComboBox1->currentIndex();
-    if (regim < 0)
+    const int regim = ListChoice(ui.ComboBox1);
+    if (regim == -1)
         return;
-    work_.regim = quint8(regim);
+    if (regim != kValueOutsideList)
+        work_.regim = quint8(regim); // the item of a mode outside the list keeps that mode
     ShowRemoteInput(fields_, PortInputFrom(work_));
-    SetRemoteEditable(fields_, IsClientMode(regim));
+    SetRemoteEditable(fields_, IsClientMode(work_.regim));
 }
 
 void TFormPort_Param::BitBtn3Click()
@@ -63,6 +64,15 @@ void TFormPort_Param::BitBtn3Click()
                             QStringLiteral("Таймаут поза припустимого діапазону")},
                            PortFieldOf(fields_, refusal->field, refusal->octet));
         return;
+    }
+    // "Записати в пристрій" with a value the lists have no item for stays here for the
+    // operator to choose one.
+    if (mode_ == EditMode::WriteDevice) {
+        DeviceConfig written;
+        written.ports[size_t(port_ - 1)] = work_;
+        if (RefuseOutOfRange(written, ValueUse::SerialWrite,
+                             port_ == 1 ? FieldScope::Port1 : FieldScope::Port2))
+            return;
     }
     group_ = work_;
     accepted_ = true;

@@ -167,6 +167,17 @@ bool serialWriteSends(const ConfigField& field, const DeviceConfig& written)
     return true;
 }
 
+// Whether the values of the scope may go to the device: a value no form would accept is
+// refused before anything is sent, with the operator told which.
+bool mayWrite(const DeviceConfig& cfg, FieldScope scope, CommandFailure* failure)
+{
+    if (!RefuseOutOfRange(cfg, ValueUse::SerialWrite, scope))
+        return true;
+    if (failure)
+        *failure = CommandFailure(); // nothing was sent, so nothing failed
+    return false;
+}
+
 WriteCheck compareSent(const DeviceConfig& written, const DeviceConfig& read, FieldScope scope)
 {
     return CompareWritten(written, read, scope, [&written](const ConfigField& field) {
@@ -186,6 +197,10 @@ bool ReadNetConfig(LinkContext& ctx, NetConfig& net)
 
 bool WriteNetConfig(LinkContext& ctx, const NetConfig& net, CommandFailure* failure)
 {
+    DeviceConfig values;
+    values.net = net;
+    if (!mayWrite(values, FieldScope::Network, failure))
+        return false;
     BusyScope busy;
     Sequence s(ctx);
     writeNet(s, net);
@@ -222,6 +237,10 @@ bool WritePortConfig(LinkContext& ctx, int port, const PortConfig& group, Comman
             *failure = CommandFailure(); // nothing was sent, so nothing failed
         return false;
     }
+    DeviceConfig values;
+    values.ports[size_t(port - 1)] = group;
+    if (!mayWrite(values, port == 1 ? FieldScope::Port1 : FieldScope::Port2, failure))
+        return false;
     BusyScope busy;
     Sequence s(ctx);
     writePort(s, port, group);
@@ -238,6 +257,8 @@ bool ReadDeviceConfig(LinkContext& ctx, DeviceConfig& cfg)
 
 bool WriteDeviceConfig(LinkContext& ctx, const DeviceConfig& cfg, CommandFailure* failure)
 {
+    if (!mayWrite(cfg, FieldScope::All, failure))
+        return false;
     BusyScope busy;
     Sequence s(ctx);
     writeNet(s, cfg.net);

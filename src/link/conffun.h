@@ -42,6 +42,9 @@ bool ReadPortConfig(LinkContext& ctx, int port, PortConfig& group);
 //    time-out command whatever that command's outcome; the commit for the port only when the
 //    time-out was taken;
 //  - commit: every command, whatever became of the ones before.
+// A group holding a value that no form accepts (group_input.h: OutOfRangeValues for a serial
+// write) is refused before anything is sent: the operator is told which fields, failure names
+// no command, and false is returned.
 // Each returns true only when every command it sent was acknowledged, the save to EEPROM
 // (0x0D), the restart (0x02) and 0x39 included: after a failed save the device restarts with
 // its old EEPROM values and the write is lost. When failure is given it is set on return:

@@ -1,5 +1,6 @@
 #include "link/ethr_conffun.h"
 
+#include "config/group_input.h"
 #include "config/operator.h"
 #include "config/program.h"
 #include "link/exchangeguard.h"
@@ -293,6 +294,10 @@ bool ReadConfigEth(LinkContext& ctx)
 
 bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowledged)
 {
+    if (acknowledged)
+        *acknowledged = false;
+    if (RefuseOutOfRange(record, ValueUse::EthernetWrite))
+        return false;                  // nothing sent; the link stays as it was
     ConfigBlock req = ctx.configBlock; // its signature and every byte the record has no field for
     RecordToBlock(req, record);
     req[kCommandAt] = kCmdWrite;

@@ -45,5 +45,8 @@ bool ReadConfigEth(LinkContext& ctx);
 // when record holds another ip_adr than the device had, connects anew at that address. The
 // notice "Параметри записані у пристрій" is shown only when the device answered the write.
 // True when the configuration could be read back (from the new address after a move);
-// *acknowledged, when given, tells whether the device answered the write itself.
+// *acknowledged, when given, tells whether the device answered the write itself. A record
+// holding a value that no form accepts (group_input.h: OutOfRangeValues for an Ethernet write)
+// is refused before anything is sent: the operator is told which fields, and false is
+// returned with the link as it was.
 bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowledged = nullptr);

@@ -58,6 +58,36 @@ void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, 
         field->setFocus();
 }
 
+namespace
+{
+
+// Marks the item a list shows a record's value in that none of its items stands for.
+constexpr int kOutsideRole = Qt::UserRole + 0x51;
+
+} // namespace
+
+void ShowListChoice(QComboBox* list, int index, const QString& outsideValue)
+{
+    for (int i = list->count() - 1; i >= 0; --i) {
+        if (list->itemData(i, kOutsideRole).toBool())
+            list->removeItem(i);
+    }
+    if (index == kValueOutsideList) {
+        list->addItem(outsideValue);
+        index = list->count() - 1;
+        list->setItemData(index, true, kOutsideRole);
+    }
+    list->setCurrentIndex(index);
+}
+
+int ListChoice(const QComboBox* list)
+{
+    const int index = list->currentIndex();
+    if (index >= 0 && list->itemData(index, kOutsideRole).toBool())
+        return kValueOutsideList;
+    return index;
+}
+
 void SetUpPortFields(const PortFields& fields)
 {
     for (QLineEdit* field : {fields.port, fields.remotePort, fields.timeout})
@@ -71,13 +101,16 @@ void SetUpPortFields(const PortFields& fields)
 
 void ShowPortInput(const PortFields& fields, const PortInput& shown)
 {
-    fields.regim->setCurrentIndex(shown.regim);
+    const auto show = [&shown](QComboBox* list, int index, InputField field) {
+        ShowListChoice(list, index, shown.outside.value(field));
+    };
+    show(fields.regim, shown.regim, InputField::Regim);
     fields.port->setText(shown.port);
     ShowRemoteInput(fields, shown);
-    fields.rate->setCurrentIndex(shown.rate);
-    fields.stopBits->setCurrentIndex(shown.stopBits);
-    fields.parity->setCurrentIndex(shown.parity);
-    fields.dataBits->setCurrentIndex(shown.dataBits);
+    show(fields.rate, shown.rate, InputField::Rate);
+    show(fields.stopBits, shown.stopBits, InputField::StopBits);
+    show(fields.parity, shown.parity, InputField::Parity);
+    show(fields.dataBits, shown.dataBits, InputField::DataBits);
     fields.timeout->setText(shown.timeout);
 }
 
@@ -92,15 +125,15 @@ void ShowRemoteInput(const PortFields& fields, const PortInput& shown)
 PortInput PortInputOf(const PortFields& fields)
 {
     PortInput input;
-    input.regim = fields.regim->currentIndex();
+    input.regim = ListChoice(fields.regim);
     input.port = fields.port->text();
     input.remotePort = fields.remotePort->text();
     for (size_t k = 0; k < fields.remoteIp.size(); ++k)
         input.remoteIp[k] = fields.remoteIp[k]->text();
-    input.rate = fields.rate->currentIndex();
-    input.stopBits = fields.stopBits->currentIndex();
-    input.parity = fields.parity->currentIndex();
-    input.dataBits = fields.dataBits->currentIndex();
+    input.rate = ListChoice(fields.rate);
+    input.stopBits = ListChoice(fields.stopBits);
+    input.parity = ListChoice(fields.parity);
+    input.dataBits = ListChoice(fields.dataBits);
     input.timeout = fields.timeout->text();
     return input;
 }
@@ -170,7 +203,7 @@ void SetUpNetFields(const NetFields& fields)
 
 void ShowNetInput(const NetFields& fields, const NetInput& shown)
 {
-    fields.mode->setCurrentIndex(shown.mode);
+    ShowListChoice(fields.mode, shown.mode, shown.outside.value(InputField::Mode));
     for (size_t k = 0; k < 4; ++k) {
         fields.ip[k]->setText(shown.ip[k]);
         fields.mask[k]->setText(shown.mask[k]);
@@ -181,7 +214,7 @@ void ShowNetInput(const NetFields& fields, const NetInput& shown)
 NetInput NetInputOf(const NetFields& fields)
 {
     NetInput input;
-    input.mode = fields.mode->currentIndex();
+    input.mode = ListChoice(fields.mode);
     for (size_t k = 0; k < 4; ++k) {
         input.ip[k] = fields.ip[k]->text();
         input.mask[k] = fields.mask[k]->text();

@@ -37,6 +37,14 @@ void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, 
 void ShowNotANumber(const QString& text);
 void ShowOutOfRange();
 
+// Selects the item at index of a list; for kValueOutsideList (group_input.h), an item of its
+// own after the list's items that shows outsideValue, the record's value the list has no item
+// for. Such an item is dropped again when the list shows another record.
+void ShowListChoice(QComboBox* list, int index, const QString& outsideValue = {});
+// The position chosen in a list: an item's, kValueOutsideList for the item of the record's own
+// value, -1 for no choice.
+int ListChoice(const QComboBox* list);
+
 // The controls of a port group on a form.
 struct PortFields {
     QComboBox* regim = nullptr;
@@ -53,8 +61,9 @@ struct PortFields {
 // Fills the rate list with the rate table and puts the integer key filter on the number
 // fields.
 void SetUpPortFields(const PortFields& fields);
-// Shows a group: the lists at their positions, the local port and the time-out, and the remote
-// port and address, which are shown in a client mode only and are empty otherwise.
+// Shows a group: the lists at their positions (a value a list has no item for as a number after
+// its items), the local port and the time-out, and the remote port and address, which are shown
+// in a client mode only and are empty otherwise.
 void ShowPortInput(const PortFields& fields, const PortInput& shown);
 // The remote port and address as ShowPortInput shows them, the rest of the group left alone.
 void ShowRemoteInput(const PortFields& fields, const PortInput& shown);

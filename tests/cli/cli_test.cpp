@@ -152,7 +152,6 @@ TEST_F(Cli, WriteIsVerifiedByReadingTheDeviceBack)
     cfg.ports[0].regim = 0; // a server: its remote fields are not sent
     cfg.ports[0].remote_port = 7777;
     cfg.ports[1].rate = 57600;
-    cfg.ports[1].timeout = 300; // more than the device's one byte holds
     ASSERT_TRUE(WriteCnfFile(cfg, file("w.cnf")));
     const QString com = QString::number(kSimCom);
     struct Case {
@@ -170,17 +169,15 @@ TEST_F(Cli, WriteIsVerifiedByReadingTheDeviceBack)
          {},
          false,
          1,
-         "port2.rate: written 57600, read 9600\n"
-         "port2.timeout: written 300 (1500 ms), read 44 (220 ms)\n",
-         "error: the device acknowledged the write but did not keep 2 fields"},
+         "port2.rate: written 57600, read 9600\n",
+         "error: the device acknowledged the write but did not keep 1 field"},
         {"network address dropped",
          "ip_adr",
          {},
          false,
          1,
-         "ip_adr: written 10.1.2.3, read 0.0.0.0\n"
-         "port2.timeout: written 300 (1500 ms), read 44 (220 ms)\n",
-         "error: the device acknowledged the write but did not keep 2 fields"},
+         "ip_adr: written 10.1.2.3, read 0.0.0.0\n",
+         "error: the device acknowledged the write but did not keep 1 field"},
         {"unreadable", "", "\x72", false, 1, "",
          "error: the write could not be verified: the device could not be read back"},
         {"not verified", "port2.rate", {}, true, 0, "written\n", ""},

@@ -287,6 +287,7 @@ TEST_F(CnfFlow, FailedSaveShowsTheErrorAndNoNotice)
 
 TEST_F(CnfFlow, OpenAcceptsOnlyAReadableFileOfTheSupportedVersion)
 {
+    const QString kNoSections = QStringLiteral("none of the sections of a configuration file");
     struct Case {
         const char* what;
         QByteArray file; // written to CONFIG/pick.cnf; the dialog cancels when null
@@ -300,12 +301,16 @@ TEST_F(CnfFlow, OpenAcceptsOnlyAReadableFileOfTheSupportedVersion)
         {"version 39", "[COMMON_PAR]\r\nbox_vers=39\r\n", true, 39},
         {"295 is 39 in a byte", "[COMMON_PAR]\r\nbox_vers=295\r\n", true, 39},
         {"no version key", "[COMMON_PAR]\r\nbox_name=x\r\n", true, 39},
-        {"empty file", "", true, 39},
+        // Files that are no configuration files are refused, never opened as defaults.
+        {"empty file", "", false, 39, {}, kNoSections},
         {"not an INI file",
          QByteArray("\x7F"
                     "ELF\0\0\x01\x02",
                     8),
-         true, 39},
+         false,
+         39,
+         {},
+         kNoSections},
         {"version 40", "[COMMON_PAR]\r\nbox_vers=40\r\n", false, 40},
         {"gone before it was read", "", false, 39, cfgPath("gone.cnf"), "no such file"},
     };

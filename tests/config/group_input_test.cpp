@@ -271,13 +271,20 @@ TEST(GroupInputNet, AutomaticModeIgnoresTheOctetFields)
 TEST(GroupInputNet, ControlsShowTheGroup)
 {
     NetConfig net = OldNet();
+    // 255 is "not chosen"; any other code the list does not have shows as its number.
     const struct {
         quint8 prz;
         int mode;
-    } modes[] = {{0, 0}, {1, 1}, {2, -1}, {255, -1}};
+        QString outside;
+    } modes[] = {{0, 0, ""},
+                 {1, 1, ""},
+                 {2, kValueOutsideList, "2"},
+                 {7, kValueOutsideList, "7"},
+                 {255, -1, ""}};
     for (const auto& m : modes) {
         net.ip_prz = m.prz;
         EXPECT_EQ(NetInputFrom(net).mode, m.mode) << "ip_prz " << int(m.prz);
+        EXPECT_EQ(NetInputFrom(net).outside.value(InputField::Mode), m.outside);
     }
     const NetInput in = NetInputFrom(net);
     EXPECT_EQ(in.ip, Octets("10", "0", "0", "7"));
@@ -635,44 +642,49 @@ TEST(GroupInputPort, ControlsShowTheGroup)
     EXPECT_EQ(shown.dataBits, 1);
     EXPECT_EQ(shown.timeout, "99");
 
-    // Codes the lists do not have show as no choice.
+    // Codes the lists do not have show as the number after the list's items.
     const struct {
         const char* name;
         std::function<void(PortConfig&)> change;
+        InputField field;
         std::function<int(const PortInput&)> list;
         int index;
+        QString outside;
     } cases[] = {
-        {"Regim4", [](PortConfig& g) { g.regim = 4; }, [](const PortInput& in) { return in.regim; },
-         -1},
-        {"Regim7", [](PortConfig& g) { g.regim = 7; }, [](const PortInput& in) { return in.regim; },
-         -1},
-        {"RateNotInTable", [](PortConfig& g) { g.rate = 250000; },
-         [](const PortInput& in) { return in.rate; }, -1},
-        {"RateZero", [](PortConfig& g) { g.rate = 0; }, [](const PortInput& in) { return in.rate; },
-         -1},
-        {"RateAboveInt", [](PortConfig& g) { g.rate = 0x80000000u + 9600; },
-         [](const PortInput& in) { return in.rate; }, -1},
-        {"FirstRate", [](PortConfig& g) { g.rate = 300; },
-         [](const PortInput& in) { return in.rate; }, 0},
-        {"StopBits4", [](PortConfig& g) { g.port_sett[0] = 4; },
-         [](const PortInput& in) { return in.stopBits; }, -1},
-        {"StopBits0", [](PortConfig& g) { g.port_sett[0] = 0; },
-         [](const PortInput& in) { return in.stopBits; }, 0},
-        {"Parity5", [](PortConfig& g) { g.port_sett[1] = 5; },
-         [](const PortInput& in) { return in.parity; }, -1},
-        {"DataBits7", [](PortConfig& g) { g.port_sett[2] = 7; },
-         [](const PortInput& in) { return in.dataBits; }, 0},
-        {"DataBits6", [](PortConfig& g) { g.port_sett[2] = 6; },
-         [](const PortInput& in) { return in.dataBits; }, -1},
-        {"DataBits1", [](PortConfig& g) { g.port_sett[2] = 1; },
-         [](const PortInput& in) { return in.dataBits; }, -1},
-        {"DataBits0", [](PortConfig& g) { g.port_sett[2] = 0; },
-         [](const PortInput& in) { return in.dataBits; }, -1},
+        {"Regim4", [](PortConfig& g) { g.regim = 4; }, InputField::Regim,
+         [](const PortInput& in) { return in.regim; }, kValueOutsideList, "4"},
+        {"Regim7", [](PortConfig& g) { g.regim = 7; }, InputField::Regim,
+         [](const PortInput& in) { return in.regim; }, kValueOutsideList, "7"},
+        {"RateNotInTable", [](PortConfig& g) { g.rate = 250000; }, InputField::Rate,
+         [](const PortInput& in) { return in.rate; }, kValueOutsideList, "250000"},
+        {"RateZero", [](PortConfig& g) { g.rate = 0; }, InputField::Rate,
+         [](const PortInput& in) { return in.rate; }, kValueOutsideList, "0"},
+        {"RateAboveInt", [](PortConfig& g) { g.rate = 0x80000000u + 9600; }, InputField::Rate,
+         [](const PortInput& in) { return in.rate; }, kValueOutsideList, "2147493248"},
+        {"FirstRate", [](PortConfig& g) { g.rate = 300; }, InputField::Rate,
+         [](const PortInput& in) { return in.rate; }, 0, ""},
+        {"StopBits4", [](PortConfig& g) { g.port_sett[0] = 4; }, InputField::StopBits,
+         [](const PortInput& in) { return in.stopBits; }, kValueOutsideList, "4"},
+        {"StopBits0", [](PortConfig& g) { g.port_sett[0] = 0; }, InputField::StopBits,
+         [](const PortInput& in) { return in.stopBits; }, 0, ""},
+        {"Parity5", [](PortConfig& g) { g.port_sett[1] = 5; }, InputField::Parity,
+         [](const PortInput& in) { return in.parity; }, kValueOutsideList, "5"},
+        {"DataBits7", [](PortConfig& g) { g.port_sett[2] = 7; }, InputField::DataBits,
+         [](const PortInput& in) { return in.dataBits; }, 0, ""},
+        {"DataBits6", [](PortConfig& g) { g.port_sett[2] = 6; }, InputField::DataBits,
+         [](const PortInput& in) { return in.dataBits; }, kValueOutsideList, "6"},
+        {"DataBits1", [](PortConfig& g) { g.port_sett[2] = 1; }, InputField::DataBits,
+         [](const PortInput& in) { return in.dataBits; }, kValueOutsideList, "1"},
+        {"DataBits0", [](PortConfig& g) { g.port_sett[2] = 0; }, InputField::DataBits,
+         [](const PortInput& in) { return in.dataBits; }, kValueOutsideList, "0"},
     };
     for (const auto& c : cases) {
         PortConfig g = OldPort();
         c.change(g);
-        EXPECT_EQ(c.list(PortInputFrom(g)), c.index) << c.name;
+        const PortInput in = PortInputFrom(g);
+        EXPECT_EQ(c.list(in), c.index) << c.name;
+        EXPECT_EQ(in.outside.value(c.field), c.outside) << c.name;
+        EXPECT_EQ(in.outside.size(), c.outside.isEmpty() ? 0 : 1) << c.name;
     }
 
     PortConfig g = OldPort();

@@ -4,6 +4,7 @@
 
 #include "config/cnf_file.h"
 #include "config/program.h"
+#include "config/rates.h"
 #include "connect/all_param.h"
 #include "link/qelbox.h"
 #include "support/qt_printers.h"
@@ -278,16 +279,39 @@ TEST_F(AllParamTest, ShowRecordEdgeCases)
              EXPECT_EQ(t.octets("in"), QStringList({"192", "168", "1", "100"}));
              EXPECT_TRUE(t.editable(t.edit("Edit8")));
          }},
-        {"RateNotInTheTableShowsNoChoice", [](DeviceConfig& r) { r.ports[0].rate = 250000; },
-         [](AllParamTest& t) { EXPECT_EQ(t.combo("ComboBox2")->currentIndex(), -1); }},
-        {"ValuesOutsideTheListsShowNoChoice",
+        // Values the lists have no item for show as their numbers, after the items.
+        {"RateNotInTheTableShowsItsNumber", [](DeviceConfig& r) { r.ports[0].rate = 250000; },
+         [](AllParamTest& t) {
+             EXPECT_EQ(t.combo("ComboBox2")->currentText(), "250000");
+             EXPECT_EQ(t.combo("ComboBox2")->currentIndex(), int(kBaudRates.size()));
+         }},
+        {"ValuesOutsideTheListsShowTheirNumbers",
          [](DeviceConfig& r) {
              r.ports[1].regim = 7;
              r.ports[1].port_sett = {4, 5, 6};
+             r.net.ip_prz = 7;
          },
          [](AllParamTest& t) {
-             for (const char* list : {"ComboBox7", "ComboBox9", "ComboBox10", "ComboBox11"})
-                 EXPECT_EQ(t.combo(list)->currentIndex(), -1) << list;
+             const struct {
+                 const char* list;
+                 const char* text;
+             } shown[] = {{"ComboBox7", "7"},
+                          {"ComboBox9", "4"},
+                          {"ComboBox10", "5"},
+                          {"ComboBox11", "6"},
+                          {"ComboBox6", "7"}};
+             for (const auto& s : shown)
+                 EXPECT_EQ(t.combo(s.list)->currentText(), s.text) << s.list;
+             EXPECT_EQ(t.child<QLabel>("Label18")->text(), "Режим") << "a mode is shown";
+             EXPECT_TRUE(t.form->Record == t.link.deviceRecord) << "showing changes nothing";
+             // The next record shown drops the items of the values it does not hold.
+             t.form->Record = deviceRecord();
+             t.form->FromDevice = false;
+             t.form->ShowRecord();
+             EXPECT_EQ(t.combo("ComboBox7")->count(), 4);
+             EXPECT_EQ(t.combo("ComboBox11")->count(), 2);
+             EXPECT_EQ(t.combo("ComboBox6")->count(), 2);
+             EXPECT_EQ(t.combo("ComboBox7")->currentIndex(), deviceRecord().ports[1].regim);
          }},
         // No IP mode: the prompt keeps its marked look until the operator chooses one.
         {"NoIpModeKeepsThePrompt", [](DeviceConfig& r) { r.net.ip_prz = 255; },
@@ -522,14 +546,15 @@ TEST_F(AllParamTest, ReadFormStores)
          [](DeviceConfig& r) { SetBoxNameBytes(r, QByteArray()); }},
         {"ServerModeKeepsTheRemoteValues", [](AllParamTest& t) { t.choose("ComboBox7", 0); },
          [](DeviceConfig& r) { r.ports[1].regim = 0; }},
-        // A rate from a file that is not in the table is refused until one is chosen.
+        // A rate from a file that is not in the table is kept as it is, so that it can be
+        // saved, until one of the table is chosen.
         {"RateChosenAfterAForeignOne",
          [](AllParamTest& t) {
              t.form->Record.ports[0].rate = 250000;
              t.form->FromDevice = false;
              t.form->ShowRecord();
-             EXPECT_FALSE(t.form->ReadForm());
-             t.op.asked.clear();
+             EXPECT_TRUE(t.form->ReadForm());
+             EXPECT_EQ(quint32(t.form->Record.ports[0].rate), 250000u);
              t.combo("ComboBox2")->setCurrentIndex(11);
          },
          [](DeviceConfig& r) { r.ports[0].rate = 9600; }},

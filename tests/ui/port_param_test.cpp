@@ -131,24 +131,60 @@ TEST_F(PortParamTest, ListsCaptionAndWhatItShows)
     EXPECT_EQ(child<QPushButton>("BitBtn1")->geometry(), child<QPushButton>("BitBtn3")->geometry());
 }
 
-// Values without an item of their list show no choice: a rate from a file that is not in the
-// table, data bits other than 7 or 8, an unknown mode.
-TEST_F(PortParamTest, ValuesWithoutAnItemShowNoChoice)
+// Values without an item of their list (a rate from a file that is not in the table, data bits
+// other than 7 or 8, an unknown mode) show as their numbers after the list's items. Accepting
+// into a file's record keeps them as they are; "Записати в пристрій" refuses them, names each,
+// and stays open.
+TEST_F(PortParamTest, ValuesWithoutAnItemShowAsNumbersAndAreNeverWritten)
 {
-    group.rate = 250000;
-    group.port_sett = {5, 9, 6};
-    group.regim = 7;
+    PortConfig outside = sampleGroup();
+    outside.rate = 250000;
+    outside.port_sett = {5, 9, 6};
+    outside.regim = 7;
+    const struct {
+        const char* list;
+        const char* text;
+    } shown[] = {{"ComboBox1", "7"},
+                 {"ComboBox2", "250000"},
+                 {"ComboBox3", "5"},
+                 {"ComboBox4", "9"},
+                 {"ComboBox5", "6"}};
+
+    group = outside;
     open();
-    for (const char* list : {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5"})
-        EXPECT_EQ(combo(list)->currentIndex(), -1) << list;
+    for (const auto& s : shown)
+        EXPECT_EQ(combo(s.list)->currentText(), s.text) << s.list;
+    EXPECT_EQ(remote(), QStringList({"", "", "", "", ""})) << "mode 7 is no client mode";
     accept();
-    ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].line1, kNotAll);
-    PortConfig want = sampleGroup();
-    want.rate = 250000;
-    want.port_sett = {5, 9, 6};
-    want.regim = 7;
-    EXPECT_TRUE(group == want) << "the opener's group is untouched";
+    EXPECT_TRUE(op.asked.isEmpty());
+    EXPECT_TRUE(op.notices.isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(group == outside) << "kept as they are";
+
+    dialog.reset();
+    open(1, EditMode::WriteDevice);
+    child<QPushButton>("BitBtn3")->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isAccepted());
+    ASSERT_EQ(op.notices.size(), 1);
+    EXPECT_EQ(op.notices[0].title, "Значення поза допустимим діапазоном:");
+    EXPECT_EQ(op.notices[0].lines,
+              QStringList({"Порт 1: робочий режим: 7", "Порт 1: швидкість передачі: 250000",
+                           "Порт 1: stop біти: 5", "Порт 1: парність: 9", "Порт 1: біти даних: 6",
+                           "У пристрій нічого не записано."}));
+
+    // Choosing items of the lists lets the group go.
+    op.notices.clear();
+    combo("ComboBox1")->setCurrentIndex(0);
+    combo("ComboBox2")->setCurrentIndex(11);
+    combo("ComboBox3")->setCurrentIndex(1);
+    combo("ComboBox4")->setCurrentIndex(4);
+    combo("ComboBox5")->setCurrentIndex(1);
+    child<QPushButton>("BitBtn3")->click();
+    EXPECT_TRUE(op.notices.isEmpty());
+    EXPECT_TRUE(dialog->isAccepted());
+    EXPECT_EQ(quint32(group.rate), 9600u);
+    EXPECT_EQ(group.port_sett, (std::array<quint8, 3>{1, 4, 8}));
 }
 
 // The server modes empty and grey the remote fields; the working copy keeps the remote
