@@ -203,15 +203,21 @@ TEST_F(CnfFile, ReadingRulesAndCuts)
     }
 }
 
-TEST_F(CnfFile, JunkFilesReadAsDefaults)
+// Files that are no configuration files are refused, and the record holds the defaults.
+TEST_F(CnfFile, JunkFilesAreRefused)
 {
     QRandomGenerator gen(1251);
     QByteArray junk(64 * 1024, '\0');
     for (char& b : junk)
         b = char(gen.bounded(256));
-    EXPECT_EQ(readBytes(junk), fileDefaults());
-
-    EXPECT_EQ(readBytes(QByteArray(kMaxIniFileSize, '\xFF')), fileDefaults());
+    for (const QByteArray& file : {junk, QByteArray(kMaxIniFileSize, '\xFF')}) {
+        PutFile(path, file);
+        DeviceConfig c = fullRecord();
+        QString error;
+        EXPECT_FALSE(ReadCnfFile(path, c, &error));
+        EXPECT_EQ(error.section('\n', 1), "none of the sections of a configuration file");
+        EXPECT_EQ(c, fileDefaults());
+    }
 }
 
 // A path that cannot be read gives the defaults and says why; the record is zero-filled
@@ -481,4 +487,162 @@ TEST_F(CnfFile, WriteThatWouldPassTheSizeLimitLeavesTheFile)
     EXPECT_EQ(FileBytes(path), full);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dev.cnf"})
         << "no temporary file is left";
+}
+
+// Text in another encoding or with other line ends is read as what it says, or refused with
+// the reason; never read as a record of defaults.
+TEST_F(CnfFile, EncodingsAndLineEnds)
+{
+    const QByteArray body = "[COMMON_PAR]\r\nbox_name=Стенд ВІ\r\nis_port2=0\r\n"
+                            "[ETHERNEN_PORT_1]\r\nport=4001\r\n";
+    const auto utf16 = [&body](bool bigEndian, bool bom) {
+        const QString text = QString::fromUtf8(body);
+        QByteArray out = bom ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8);
+            const char lo = char(c.unicode() & 0xFF);
+            out += bigEndian ? QByteArray{hi, lo} : QByteArray{lo, hi};
+        }
+        return out;
+    };
+    const QByteArray cp1251 = toCp1251(QString::fromUtf8(body));
+    QByteArray crOnly = cp1251;
+    crOnly.replace("\r\n", "\r");
+    QByteArray crCrLf = cp1251;
+    crCrLf.replace("\r\n", "\r\r\n");
+    const QString kUtf16 = QStringLiteral("UTF-16 text; a configuration file is Windows-1251 text");
+    const QString kNoSections = QStringLiteral("none of the sections of a configuration file");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool utf8;
+        QString reason; // empty: read, with the name and switch of body
+        QString name = QStringLiteral("Стенд ВІ");
+    };
+    const Case cases[] = {
+        {"Windows-1251", cp1251, false, {}},
+        // "ВІ" is C2 B2 in Windows-1251, a valid UTF-8 sequence of a character that is no
+        // Cyrillic letter: still Windows-1251.
+        {"Windows-1251 that is valid UTF-8 by chance",
+         "[COMMON_PAR]\r\nbox_name=\xC2\xB2\r\nis_port2=0\r\n[ETHERNEN_PORT_1]\r\nport=4001\r\n",
+         false,
+         {},
+         QStringLiteral("ВІ")},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + body, true, {}},
+        {"UTF-8 Cyrillic", body, true, {}},
+        {"UTF-8 with a mark and a character Windows-1251 lacks",
+         "\xEF\xBB\xBF[COMMON_PAR]\r\nbox_name=\xE2\x9C\x93 ok\r\nis_port2=0\r\n"
+         "[ETHERNEN_PORT_1]\r\nport=4001\r\n",
+         true,
+         {},
+         QStringLiteral("? ok")},
+        {"LF", QByteArray(cp1251).replace("\r\n", "\n"), false, {}},
+        {"CR only", crOnly, false, {}},
+        {"CR CR LF", crCrLf, false, {}},
+        {"UTF-16 little-endian with its mark", utf16(false, true), false, kUtf16},
+        {"UTF-16 big-endian with its mark", utf16(true, true), false, kUtf16},
+        {"UTF-16 without a mark", utf16(false, false), false, kUtf16},
+        {"empty", "", false, kNoSections},
+        {"no section of ours", "[OTHER]\r\nbox_name=x\r\n", false, kNoSections},
+        {"text", "just some words\r\n", false, kNoSections},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutFile(path, c.file);
+        DeviceConfig cfg = fullRecord();
+        QString error;
+        CnfReadNotes notes;
+        notes.utf8 = !c.utf8;
+        const bool read = ReadCnfFile(path, cfg, &error, &notes);
+        DeviceConfig want = fileDefaults();
+        if (!c.reason.isEmpty()) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, UnableToReadText(path) + '\n' + c.reason);
+            EXPECT_EQ(cfg, want);
+            continue;
+        }
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(notes.utf8, c.utf8);
+        SetBoxName(want, c.name);
+        want.is_port2 = 0;
+        want.ports[0].port = 4001;
+        EXPECT_EQ(cfg, want);
+    }
+}
+
+// A UTF-8 file is written back in Windows-1251, its foreign text too; a UTF-16 file is not
+// written into at all, as its text could not be kept.
+TEST_F(CnfFile, SavingOverAnotherEncoding)
+{
+    PutFile(path, "\xEF\xBB\xBF[NOTES]\r\nwho=Оператор\r\n[COMMON_PAR]\r\nbox_name=Щит\r\n");
+    DeviceConfig cfg;
+    CnfReadNotes notes;
+    ASSERT_TRUE(ReadCnfFile(path, cfg, nullptr, &notes));
+    EXPECT_TRUE(notes.utf8);
+    ASSERT_TRUE(WriteCnfFile(cfg, path));
+    const QByteArray written = FileBytes(path);
+    EXPECT_TRUE(written.startsWith("[NOTES]\r\nwho=" + toCp1251(QStringLiteral("Оператор"))));
+    EXPECT_TRUE(written.contains("box_name=" + toCp1251(QStringLiteral("Щит")) + "\r\n"));
+    DeviceConfig back;
+    ASSERT_TRUE(ReadCnfFile(path, back, nullptr, &notes));
+    EXPECT_FALSE(notes.utf8);
+    EXPECT_EQ(back, cfg);
+
+    const QByteArray utf16("\xFF\xFE[\0C\0O\0M\0M\0O\0N\0_\0P\0A\0R\0]\0", 28);
+    PutFile(path, utf16);
+    QString error;
+    EXPECT_FALSE(WriteCnfFile(cfg, path, &error));
+    EXPECT_EQ(error,
+              UnableToWriteText(path) + "\nUTF-16 text; a configuration file is Windows-1251 text");
+    EXPECT_EQ(FileBytes(path), utf16);
+}
+
+// A value that cannot be taken as the file gives it is noted with what it became; values
+// that fit their fields are not, even when no form would accept them.
+TEST_F(CnfFile, ValuesThatCannotBeTakenAsTheyStandAreNoted)
+{
+    struct Case {
+        QByteArray lines; // in section [S]
+        QByteArray section;
+        QByteArray key, text;
+        QString became; // empty: no note
+    };
+    const Case cases[] = {
+        {"port=70000", "ETHERNEN_PORT_1", "port", "70000", "4464"},
+        {"remote_port=-1", "ETHERNEN_PORT_2", "remote_port", "-1", "65535"},
+        {"ip_adr=99999999999", "ETHERNEN_CONN_PAR", "ip_adr", "99999999999", "0.0.0.0"},
+        {"ip_adr=3355552000", "ETHERNEN_CONN_PAR", "ip_adr", "3355552000", "0.0.0.0"},
+        {"gateway=abc", "ETHERNEN_CONN_PAR", "gateway", "abc", "0.0.0.0"},
+        {"rate=4294967295", "COM_PORT_1", "rate", "4294967295", "9600"},
+        {"rate=-1", "COM_PORT_1", "rate", "-1", "4294967295"},
+        {"timeout=x", "COM_PORT_2", "timeout", "x", "1"},
+        {"box_vers=295", "COMMON_PAR", "box_vers", "295", "39"},
+        {"is_port2=5", "COMMON_PAR", "is_port2", "5", "1"},
+        {"Mac_addres[3]=256", "COMMON_PAR", "Mac_addres[3]", "256", "0"},
+        {"box_name=" + QByteArray(22, 'n'), "COMMON_PAR", "box_name", QByteArray(22, 'n'),
+         QString(20, QLatin1Char('n'))},
+        {"box_name=a\x1B[1mb", "COMMON_PAR", "box_name", "a\x1B[1mb", "a [1mb"},
+        // In range for their fields: no note, though no form takes them.
+        {"regim=200", "ETHERNEN_PORT_1", "", "", ""},
+        {"timeout=1000", "COM_PORT_1", "", "", ""},
+        {"ip_adr=-1", "ETHERNEN_CONN_PAR", "", "", ""},
+        {"box_name=Stand 1", "COMMON_PAR", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        const QByteArray section = c.section;
+        PutFile(path, "[" + section + "]\r\n" + c.lines + "\r\n");
+        DeviceConfig cfg;
+        CnfReadNotes notes;
+        ASSERT_TRUE(ReadCnfFile(path, cfg, nullptr, &notes));
+        if (c.key.isEmpty()) {
+            EXPECT_TRUE(notes.values.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(notes.values.size(), 1);
+        EXPECT_EQ(notes.values[0].section, section);
+        EXPECT_EQ(notes.values[0].key, c.key);
+        EXPECT_EQ(notes.values[0].text, c.text);
+        EXPECT_EQ(notes.values[0].became, c.became);
+    }
 }

@@ -392,3 +392,47 @@ TEST_F(CnfFlow, OpenRefusesAFileThatMayNotBeRead)
     EXPECT_EQ(op.asked[0].line1, "Unable to read " + QDir::toNativeSeparators(p));
     EXPECT_FALSE(op.asked[0].line2.isEmpty()) << "the reason";
 }
+
+// A file that is opened but holds what could not be read as it stands, values out of range,
+// or UTF-8 text: one notice says so, line by line, and the file is still opened, so that the
+// operator can correct it.
+TEST_F(CnfFlow, OpeningAFileTellsWhatWasNotReadAsItStands)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QStringList lines; // empty: no notice
+    };
+    const Case cases[] = {
+        {"clean", "[COMMON_PAR]\r\nbox_vers=39\r\n", {}},
+        {"out of range and too large",
+         "[ETHERNEN_PORT_1]\r\nregim=200\r\nport=70000\r\n[COM_PORT_2]\r\ntimeout=1000\r\n",
+         {"[ETHERNEN_PORT_1] port=70000: прочитано як 4464",
+          "Порт 1: робочий режим: 200 — поза допустимим діапазоном; у пристрій не буде "
+          "записано, доки не виправлено",
+          "Порт 2: таймаут: 1000 — поза допустимим діапазоном; у пристрій не буде записано, "
+          "доки не виправлено"}},
+        {"UTF-8",
+         "[COMMON_PAR]\r\nbox_name=Щит\r\n",
+         {"текст у кодуванні UTF-8; збереження запише файл у Windows-1251"}},
+        // "Not chosen" is a value a file may hold: the serial link then leaves the device's own.
+        {"address assignment not chosen", "[ETHERNEN_CONN_PAR]\r\nip_prz=255\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        op.notices.clear();
+        const QString p = cfgPath("odd.cnf");
+        PutFile(p, c.file);
+        dialogs.answer({p});
+        DeviceConfig cfg;
+        EXPECT_TRUE(OpenConfigFile(cfg, dialogs));
+        EXPECT_TRUE(op.asked.isEmpty());
+        if (c.lines.isEmpty()) {
+            EXPECT_TRUE(op.notices.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(op.notices.size(), 1);
+        EXPECT_EQ(op.notices[0].title, "Під час читання файлу odd.cnf:");
+        EXPECT_EQ(op.notices[0].lines, c.lines);
+    }
+}

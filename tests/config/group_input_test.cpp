@@ -725,3 +725,198 @@ TEST(GroupInputPort, RoundTrip)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Values of a whole record, before it is written or kept
+
+namespace
+{
+
+// A record whose every value the forms accept.
+DeviceConfig ValidRecord()
+{
+    DeviceConfig c;
+    MakeEmptyConfig(c);
+    c.net.ip_prz = 0;
+    c.is_port2 = 1;
+    SetBoxNameBytes(c, "Stand 1");
+    return c;
+}
+
+} // namespace
+
+// One row per field that can hold a value no form accepts: the field is named with its bare
+// value, for every use that sends or keeps it.
+TEST(GroupInputValues, EveryFieldOutOfRangeIsNamed)
+{
+    using U = ValueUse;
+    const struct {
+        const char* name;
+        std::function<void(DeviceConfig&)> change;
+        QString key, label, value;
+        QList<ValueUse> refusedFor; // the uses that refuse the value; the others let it go
+    } cases[] = {
+        {"Name with ESC",
+         [](DeviceConfig& c) { SetBoxNameBytes(c, "A\x1B[31mB"); },
+         "box_name",
+         "Найменування пристрою",
+         "A\x1B[31mB",
+         {U::File, U::EthernetWrite}},
+        {"Port 2 switch 5",
+         [](DeviceConfig& c) { c.is_port2 = 5; },
+         "is_port2",
+         "Порт 2: підключення",
+         "5",
+         {U::File, U::EthernetWrite}},
+        {"ip_prz 7",
+         [](DeviceConfig& c) { c.net.ip_prz = 7; },
+         "ip_prz",
+         "Режим зміни параметрів IP",
+         "7",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"ip_prz not chosen",
+         [](DeviceConfig& c) { c.net.ip_prz = 255; },
+         "ip_prz",
+         "Режим зміни параметрів IP",
+         "255",
+         {U::EthernetWrite}},
+        {"regim 200",
+         [](DeviceConfig& c) { c.ports[0].regim = 200; },
+         "port1.regim",
+         "Порт 1: робочий режим",
+         "200",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"regim 4",
+         [](DeviceConfig& c) { c.ports[1].regim = 4; },
+         "port2.regim",
+         "Порт 2: робочий режим",
+         "4",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"rate 4294967295",
+         [](DeviceConfig& c) { c.ports[0].rate = 0xFFFFFFFFu; },
+         "port1.rate",
+         "Порт 1: швидкість передачі",
+         "4294967295",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"rate 9601",
+         [](DeviceConfig& c) { c.ports[1].rate = 9601; },
+         "port2.rate",
+         "Порт 2: швидкість передачі",
+         "9601",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"stop bits 44",
+         [](DeviceConfig& c) { c.ports[0].port_sett[0] = 44; },
+         "port1.port_sett[0]",
+         "Порт 1: stop біти",
+         "44",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"parity 5",
+         [](DeviceConfig& c) { c.ports[0].port_sett[1] = 5; },
+         "port1.port_sett[1]",
+         "Порт 1: парність",
+         "5",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"data bits 9",
+         [](DeviceConfig& c) { c.ports[1].port_sett[2] = 9; },
+         "port2.port_sett[2]",
+         "Порт 2: біти даних",
+         "9",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"timeout 1000",
+         [](DeviceConfig& c) { c.ports[0].timeout = 1000; },
+         "port1.timeout",
+         "Порт 1: таймаут",
+         "1000",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+        {"timeout 256",
+         [](DeviceConfig& c) { c.ports[1].timeout = 256; },
+         "port2.timeout",
+         "Порт 2: таймаут",
+         "256",
+         {U::File, U::SerialWrite, U::EthernetWrite}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceConfig cfg = ValidRecord();
+        c.change(cfg);
+        for (ValueUse use : {U::File, U::SerialWrite, U::EthernetWrite}) {
+            const QList<ValueRefusal> refused = OutOfRangeValues(cfg, use);
+            if (!c.refusedFor.contains(use)) {
+                EXPECT_TRUE(refused.isEmpty()) << int(use);
+                continue;
+            }
+            ASSERT_EQ(refused.size(), 1) << int(use);
+            EXPECT_EQ(refused[0].key, c.key);
+            EXPECT_EQ(refused[0].label, c.label);
+            EXPECT_EQ(refused[0].value, c.value);
+        }
+    }
+}
+
+// The bounds themselves are in range, every field of a group is named in table order, and a
+// scope looks at its own group only.
+TEST(GroupInputValues, BoundsOrderAndScope)
+{
+    for (ValueUse use : {ValueUse::File, ValueUse::SerialWrite, ValueUse::EthernetWrite}) {
+        DeviceConfig edge = ValidRecord();
+        edge.ports[0] = {3, 65535, {255, 255, 255, 255}, 65535, 230400, {3, 4, 8}, 255};
+        edge.ports[1] = {0, 0, {0, 0, 0, 0}, 0, 300, {0, 0, 7}, 0};
+        edge.net.ip_prz = 1;
+        SetBoxNameBytes(edge, QByteArray(20, '\xFF'));
+        EXPECT_TRUE(OutOfRangeValues(edge, use).isEmpty()) << int(use);
+    }
+
+    DeviceConfig bad = ValidRecord();
+    bad.net.ip_prz = 2;
+    for (PortConfig& p : bad.ports)
+        p = {4, 0, {}, 0, 0, {4, 5, 6}, 256};
+    QStringList keys;
+    for (const ValueRefusal& r : OutOfRangeValues(bad, ValueUse::SerialWrite))
+        keys << r.key;
+    QStringList want = {"ip_prz"};
+    for (const char* port : {"port1.", "port2."}) {
+        for (const char* field :
+             {"regim", "rate", "port_sett[0]", "port_sett[1]", "port_sett[2]", "timeout"})
+            want << QString::fromLatin1(port) + QString::fromLatin1(field);
+    }
+    EXPECT_EQ(keys, want);
+
+    const auto keysIn = [&bad](FieldScope scope) {
+        QStringList out;
+        for (const ValueRefusal& r : OutOfRangeValues(bad, ValueUse::SerialWrite, scope))
+            out << r.key;
+        return out;
+    };
+    EXPECT_EQ(keysIn(FieldScope::Network), QStringList({"ip_prz"}));
+    EXPECT_EQ(keysIn(FieldScope::Port1), want.mid(1, 6));
+    EXPECT_EQ(keysIn(FieldScope::Port2), want.mid(7, 6));
+}
+
+// Lists at kValueOutsideList keep the group's own values, which a file may then hold; a mode
+// outside the list keeps the whole network group.
+TEST(GroupInputValues, ValuesOutsideTheListsAreKeptAsTheyAre)
+{
+    PortConfig group = OldPort();
+    group.regim = 7;
+    group.rate = 250000;
+    group.port_sett = {4, 5, 6};
+    // The target is the group shown, as on the forms: its values outside the lists stay,
+    // the fields typed into are taken.
+    PortInput in = PortInputFrom(group);
+    in.port = "2";
+    in.timeout = "3";
+    PortConfig target = group;
+    ASSERT_EQ(Describe(TakePortInput(in, target)), "accepted");
+    PortConfig want = group;
+    want.port = 2;
+    want.timeout = 3;
+    EXPECT_TRUE(target == want);
+
+    NetConfig net = OldNet();
+    net.ip_prz = 9;
+    NetConfig netTarget = net;
+    NetInput netIn = NetInputFrom(net);
+    netIn.ip = Octets("", "x", "300", "");
+    ASSERT_EQ(Describe(TakeNetInput(netIn, netTarget)), "accepted");
+    EXPECT_TRUE(netTarget == net);
+}

@@ -729,3 +729,36 @@ TEST_F(AllParamTest, LeavingTheForm)
 }
 
 } // namespace
+
+// A device reporting values its lists have no item for (a mode of 7, an address assignment of
+// 7, a rate outside the table): they show as numbers, the configuration can be saved to a file
+// as it is, so the device's real state is archived, but "Записати у пристрій" refuses it, names
+// each value, and the form stays.
+TEST_F(AllParamTest, ValuesOutsideTheListsAreSavedAsTheyAreButNeverWritten)
+{
+    link.deviceRecord.net.ip_prz = 7;
+    link.deviceRecord.ports[0].regim = 7;
+    link.deviceRecord.ports[1].rate = 9601;
+    open();
+    EXPECT_EQ(combo("ComboBox6")->currentText(), "7");
+    EXPECT_EQ(combo("ComboBox1")->currentText(), "7");
+    EXPECT_EQ(combo("ComboBox8")->currentText(), "9601");
+
+    const QString path = ConfigDirPath() + "/archive.cnf";
+    dialogs.answer({path});
+    clickMenu("N2");
+    EXPECT_EQ(op.asked.size(), 1) << "only the notice that it was saved";
+    DeviceConfig saved;
+    ASSERT_TRUE(ReadCnfFile(path, saved));
+    EXPECT_TRUE(saved == link.deviceRecord) << "the device's state, value for value";
+
+    op.asked.clear();
+    child<QPushButton>("BitBtn1")->click(); // "Записати у пристрій"
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(op.asked.isEmpty());
+    ASSERT_EQ(op.notices.size(), 1);
+    EXPECT_EQ(op.notices[0].title, "Значення поза допустимим діапазоном:");
+    EXPECT_EQ(op.notices[0].lines,
+              QStringList({"Режим зміни параметрів IP: 7", "Порт 1: робочий режим: 7",
+                           "Порт 2: швидкість передачі: 9601", "У пристрій нічого не записано."}));
+}

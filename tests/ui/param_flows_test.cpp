@@ -262,6 +262,59 @@ TEST_F(ParamFlows, AFileOfAnotherVersionIsNotWritten)
     EXPECT_EQ(sim.frameCount(), 0);
 }
 
+// "Конфігурування пристрою" with a file holding values no form accepts: opening it says so;
+// "Записати у пристрій" in the hub refuses, names them and keeps the hub open, sending nothing;
+// once the operator has chosen values of the lists in the port's dialog, the file is written.
+TEST_F(ParamFlows, AFileWithValuesOutOfRangeIsCorrectedBeforeItIsWritten)
+{
+    const QString file = ConfigDirPath() + "/bad.cnf";
+    {
+        DeviceConfig cfg;
+        MakeEmptyConfig(cfg);
+        cfg.net.ip_prz = 1;
+        cfg.ports[0].regim = 200;
+        cfg.ports[0].rate = 9601;
+        ASSERT_TRUE(WriteCnfFile(cfg, file));
+    }
+    sim.clearLog();
+    const auto open = ChooseFileInNextDialog(file);
+    ModalAnswer hub("BitBtn3"); // "Записати у пристрій", once the values are corrected
+    QList<ListNotice> refused;
+    bool stayedOpen = false;
+    int framesSent = -1;
+    hub.inspect = [&](QWidget* d) {
+        op.notices.clear();
+        d->findChild<QPushButton*>("BitBtn3")->click();
+        refused = op.notices;
+        stayedOpen = d->isVisible();
+        framesSent = sim.frameCount();
+        ModalAnswer port("BitBtn1");
+        port.inspect = [](QWidget* p) {
+            choose(p, "ComboBox1", 0);
+            p->findChild<QComboBox*>("ComboBox2")->setCurrentIndex(11); // 9600
+        };
+        d->findChild<QPushButton*>("bt2")->click();
+        EXPECT_TRUE(port.answered());
+        op.notices.clear();
+    };
+    trigger("NWr_Config");
+    ASSERT_TRUE(open->answered());
+    ASSERT_TRUE(hub.answered());
+
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].lines,
+              QStringList({"Порт 1: робочий режим: 200", "Порт 1: швидкість передачі: 9601",
+                           "У пристрій нічого не записано."}));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(framesSent, 0);
+    EXPECT_TRUE(op.notices.isEmpty());
+    EXPECT_TRUE(told(QStringLiteral("Зберегти параметри у файлі?")));
+    EXPECT_TRUE(told(kWritten));
+    const SimDeviceState after = sim.state();
+    EXPECT_EQ(after.params.ports[0].regim, 0);
+    EXPECT_EQ(after.params.ports[0].rate, 9600u);
+}
+
 // "Створення нового файлу конфігурації" and "Перегляд/ Коригування файлу конфігурації":
 // the question only when the hub was accepted with a change, and the save on "Так".
 TEST_F(ParamFlows, NewAndExistingFilesAreEditedAndSaved)
