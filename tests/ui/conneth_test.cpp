@@ -267,3 +267,32 @@ TEST_F(ConEthTest, TheNameIsOfferedOnlyWhereTheLinkCarriesIt)
 }
 
 } // namespace
+
+// An address assignment the list has no item for shows as its number and selects neither
+// octet editing nor a change of the record; a file's record keeps it on "Прийняти", and
+// "Записати в пристрій" refuses it, naming it, and stays open.
+TEST_F(ConEthTest, AModeOutsideTheListIsKeptButNeverWritten)
+{
+    record.net.ip_prz = 7;
+    const DeviceConfig before = record;
+    open(EditMode::AcceptInto);
+    EXPECT_EQ(child<QComboBox>("ComboBox1")->currentText(), "7");
+    EXPECT_FALSE(octetsEnabled());
+    accept(EditMode::AcceptInto);
+    EXPECT_TRUE(op.asked.isEmpty());
+    EXPECT_TRUE(op.notices.isEmpty());
+    EXPECT_EQ(record.net, before.net);
+
+    open(EditMode::WriteDevice);
+    accept(EditMode::WriteDevice);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isAccepted());
+    ASSERT_EQ(op.notices.size(), 1);
+    EXPECT_EQ(op.notices[0].lines,
+              QStringList({"Режим зміни параметрів IP: 7", "У пристрій нічого не записано."}));
+
+    chooseMode(1);
+    accept(EditMode::WriteDevice);
+    EXPECT_TRUE(dialog->isAccepted());
+    EXPECT_EQ(record.net.ip_prz, 1);
+}
