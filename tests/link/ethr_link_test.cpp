@@ -1,16 +1,18 @@
 // The Ethernet link against the simulated device on a loopback address: the connection, the
-// exchange's attempts and results, stale and duplicated replies, and writes that follow the
-// device to a new address.
+// exchange's attempts and results, stale and duplicated replies, datagrams from other hosts,
+// an abonent at a broadcast address, and writes that follow the device to a new address.
 
 #include "link/ethr_conffun.h"
 
 #include "config/program.h"
+#include "sim/datagrams.h"
 #include "support/qt_printers.h"
 #include "support/scripted_operator.h"
 #include "support/sim_udp.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -197,12 +199,267 @@ TEST_F(EthernetLink, DatagramsWaitingBeforeARequestAreNotItsAnswer)
     EXPECT_EQ(ctx.deviceMac, kMac);
 }
 
-// The device answers from another address: the sender is not checked.
-TEST_F(EthernetLink, AReplyFromAnotherAddressIsTaken)
+// Replies that come from another address than the one the request went to are not the
+// device's: the connection fails when the wait is over, and the operator learns why.
+TEST_F(EthernetLink, AReplyFromAnotherAddressIsDropped)
 {
     faults([](SimUdpFaults& f) { f.replyFrom = {127, 0, 0, 3}; });
-    ASSERT_TRUE(ConnectEthernet(ctx, kDeviceAddress));
-    EXPECT_EQ(ctx.sourceAddress, QHostAddress(QStringLiteral("127.0.0.3")));
+    Program().ethTimeout = 1000; // the reply surely comes within the wait
+    ctx.attemptCount = 1;
+    EXPECT_FALSE(ConnectEthernet(ctx, kDeviceAddress));
+    ASSERT_EQ(op.asked.size(), 1);
+    EXPECT_EQ(op.asked[0].line1, kFirstFailed);
+    EXPECT_EQ(op.asked[0].line2, kNoReply + "; відкинуто 1 датаграму: 127.0.0.3 — чужа адреса");
+    ASSERT_EQ(sim.requests().size(), 1);
+    EXPECT_TRUE(sim.requests()[0].answered);
+}
+
+// The failure text after a UDP wait: the datagrams dropped meanwhile are named after a
+// time-out only, with the number in the word's right form and the senders the exchange kept.
+TEST(DroppedDatagramsText, NamedAfterATimeOut)
+{
+    const QHostAddress a(QStringLiteral("127.0.0.9"));
+    const QHostAddress b(QStringLiteral("127.0.0.2"));
+    const QString strange = QStringLiteral("чужа адреса");
+    const QString command = QStringLiteral("інша команда (0x4)");
+    struct Case {
+        int result;
+        int count;
+        QList<DroppedDatagram> kept;
+        QString text;
+    };
+    const Case cases[] = {
+        {ResUdpTimeout, 0, {}, kNoReply},
+        {ResUdpWrongLength, 1, {{a, strange, 1}}, kWrongLength},
+        {ResUdpTimeout,
+         1,
+         {{a, strange, 1}},
+         kNoReply + "; відкинуто 1 датаграму: 127.0.0.9 — чужа адреса"},
+        {ResUdpTimeout,
+         3,
+         {{a, strange, 2}, {b, command, 1}},
+         kNoReply + "; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); 127.0.0.2 — інша "
+                    "команда (0x4)"},
+        {ResUdpTimeout,
+         5,
+         {{a, strange, 5}},
+         kNoReply + "; відкинуто 5 датаграм: 127.0.0.9 — чужа адреса (×5)"},
+        {ResUdpTimeout,
+         11,
+         {{a, strange, 11}},
+         kNoReply + "; відкинуто 11 датаграм: 127.0.0.9 — чужа адреса (×11)"},
+        {ResUdpTimeout,
+         14,
+         {{a, strange, 14}},
+         kNoReply + "; відкинуто 14 датаграм: 127.0.0.9 — чужа адреса (×14)"},
+        {ResUdpTimeout,
+         21,
+         {{a, strange, 21}},
+         kNoReply + "; відкинуто 21 датаграму: 127.0.0.9 — чужа адреса (×21)"},
+        {ResUdpTimeout,
+         104,
+         {{a, strange, 100}, {b, command, 1}},
+         kNoReply + "; відкинуто 104 датаграми: 127.0.0.9 — чужа адреса (×100); 127.0.0.2 — інша "
+                    "команда (0x4); та інші"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        LinkContext ctx;
+        InitLinkContext(ctx);
+        ctx.resultCode = c.result;
+        ctx.droppedCount = c.count;
+        ctx.dropped = c.kept;
+        EXPECT_EQ(ResultText(ctx), c.text);
+    }
+}
+
+QByteArray bytesOf(const ConfigBlock& block)
+{
+    return QByteArray(reinterpret_cast<const char*>(block.data()), kDatagramSize);
+}
+
+// Another host on the loopback network: from its own address it sends the link's reply port
+// the datagrams given, one after the other and round again, every millisecond. Its timer runs
+// in the test's thread: the exchange handles events while it waits, so it fires meanwhile.
+class Stranger
+{
+public:
+    Stranger(const QHostAddress& from, quint16 replyPort, QList<QByteArray> datagrams)
+        : replyPort_(replyPort), datagrams_(std::move(datagrams))
+    {
+        bound_ = socket_.bind(from, 0);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const QByteArray& d = datagrams_[sent % datagrams_.size()];
+            if (socket_.writeDatagram(d, QHostAddress(QHostAddress::LocalHost), replyPort_) ==
+                d.size())
+                ++sent;
+        });
+    }
+    bool start()
+    {
+        if (!bound_ || datagrams_.isEmpty())
+            return false;
+        timer_.start(1);
+        return true;
+    }
+
+    int sent = 0;
+
+private:
+    quint16 replyPort_;
+    QList<QByteArray> datagrams_;
+    QUdpSocket socket_;
+    QTimer timer_;
+    bool bound_ = false;
+};
+
+// The device's replies against datagrams from elsewhere: another host answering every
+// request with its own configuration ("'EVIL twin"), a late reply from the device to another
+// command, a stray datagram of another size. Only the device's reply to the request is taken,
+// and the link ends up with the device's configuration, or fails when the device is silent
+// and names what it dropped. An abonent at the loopback broadcast address, with two devices
+// answering, goes on with the one that answered first.
+TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
+{
+    SimDeviceState evil;
+    evil.mac = {0x66, 0x66, 0x66, 0x66, 0x66, 0x66};
+    evil.name = "'EVIL twin";
+    evil.params.ip = {127, 0, 0, 9};
+    const auto evilAnswer = [&](const ConfigBlock& request) {
+        return SimAnswerDatagram(evil, bytesOf(request)).reply;
+    };
+    const QList<QByteArray> evilReplies = {evilAnswer(FirstConnectRequest()),
+                                           evilAnswer(SecondConnectRequest()),
+                                           evilAnswer(ReadConfigRequest(evil.mac))};
+    for (const QByteArray& r : evilReplies)
+        ASSERT_EQ(r.size(), kDatagramSize);
+    SimDeviceState self = sim.state();
+    const QByteArray lateConnectReply =
+        SimAnswerDatagram(self, bytesOf(FirstConnectRequest())).reply;
+    const QHostAddress stranger(QStringLiteral("127.0.0.9"));
+    const QHostAddress device(QStringLiteral("127.0.0.2"));
+    const IpAddress broadcast = {127, 255, 255, 255};
+
+    SimUdpFaults slow; // the device's replies come after the stranger's first datagrams
+    slow.replyDelayMs = 100;
+    SimUdpFaults silent;
+    silent.silent = true;
+    SimUdpFaults highBit;
+    highBit.commandHighBit = true;
+
+    struct Case {
+        const char* name;
+        SimUdpFaults faults;
+        QHostAddress strangerFrom; // null: nobody else sends
+        QList<QByteArray> strangerSends;
+        bool onlyDuringRead; // the stranger starts after the connection; the read is repeated
+        IpAddress abonent;
+        bool secondDevice; // another device at 127.0.0.3 takes broadcasts too
+        bool connects;
+    };
+    const Case cases[] = {
+        {"AStrangerAnswersForAnAbsentDevice", silent, stranger, evilReplies, false, kDeviceAddress,
+         false, false},
+        {"AStrangerRacesTheDevice", slow, stranger, evilReplies, false, kDeviceAddress, false,
+         true},
+        {"ALateConnectionReplyDuringARead",
+         slow,
+         device,
+         {lateConnectReply},
+         true,
+         kDeviceAddress,
+         false,
+         true},
+        {"AStrayDatagramOfAnotherSize",
+         slow,
+         stranger,
+         {QByteArray(100, char(0x5A))},
+         false,
+         kDeviceAddress,
+         false,
+         true},
+        {"RepliesWithTheHighBitOfTheCommand", highBit, {}, {}, false, kDeviceAddress, false, true},
+        {"ABroadcastAbonentWithTwoDevices", {}, {}, {}, false, broadcast, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFaults({});
+        sim.clearLog();
+        op.asked.clear();
+        ReleaseLink(ctx);
+        aim(ctx);
+        // Long enough for every reply of a device; the silent one is waited for briefly.
+        Program().ethTimeout = c.connects ? 5000 : 300;
+
+        SimUdpDevice other;
+        if (c.secondDevice) {
+            SimDeviceState state = other.state();
+            state.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
+            state.name = "Stand 2";
+            state.params.ip = {127, 0, 0, 3};
+            other.setState(state);
+            ASSERT_TRUE(other.setAddress({127, 0, 0, 3}));
+            ASSERT_TRUE(other.setDevicePort(sim.devicePort()));
+            other.setReplyPort(replyPort);
+            QString error;
+            ASSERT_TRUE(other.start(&error)) << error.toStdString();
+        }
+        std::unique_ptr<Stranger> strange;
+        if (!c.strangerFrom.isNull())
+            strange = std::make_unique<Stranger>(c.strangerFrom, replyPort, c.strangerSends);
+
+        int reads = 1;
+        if (c.onlyDuringRead) {
+            ASSERT_TRUE(ConnectEthernet(ctx, c.abonent));
+            ASSERT_TRUE(strange->start());
+            sim.setFaults(c.faults);
+            ASSERT_TRUE(ReadConfigEth(ctx));
+            reads = 2;
+        } else {
+            ASSERT_TRUE(!strange || strange->start());
+            sim.setFaults(c.faults);
+            EXPECT_EQ(ConnectEthernet(ctx, c.abonent), c.connects);
+        }
+        if (strange) {
+            EXPECT_GT(strange->sent, 0) << "the stranger sent during the exchange";
+            strange.reset();
+        }
+
+        if (!c.connects) {
+            ASSERT_EQ(op.asked.size(), 1);
+            EXPECT_EQ(op.asked[0].line1, kFirstFailed);
+            const QString& why = op.asked[0].line2;
+            EXPECT_TRUE(why.startsWith(kNoReply + "; відкинуто ")) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("127.0.0.9 — чужа адреса (×")))
+                << why.toStdString();
+            EXPECT_GT(ctx.droppedCount, 1);
+            EXPECT_EQ(ctx.sendSocket, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(op.asked.isEmpty()) << op.asked.value(0).line2.toStdString();
+        // The device the link went on with: the one at its address, whose MAC and name it
+        // has, and which had every request after the first.
+        const bool second = ctx.deviceAddress == QHostAddress(QStringLiteral("127.0.0.3"));
+        ASSERT_TRUE(second ? c.secondDevice : ctx.deviceAddress == device)
+            << ctx.deviceAddress.toString().toStdString();
+        SimUdpDevice& chosen = second ? other : sim;
+        EXPECT_EQ(ctx.deviceMac, chosen.state().mac);
+        EXPECT_EQ(ctx.deviceRecord.Mac_addres, chosen.state().mac);
+        EXPECT_EQ(BoxName(ctx.deviceRecord), QString::fromLatin1(chosen.state().name));
+        QList<SimRequest> got;
+        for (const SimDatagram& d : chosen.requests())
+            got << d.request;
+        QList<SimRequest> expected = {SimRequest::FirstConnect, SimRequest::SecondConnect};
+        for (int i = 0; i < reads; ++i)
+            expected << SimRequest::ReadConfig;
+        EXPECT_EQ(got, expected);
+        if (c.secondDevice) {
+            SimUdpDevice& passed = second ? sim : other;
+            ASSERT_EQ(passed.requestCount(), 1) << "the other device had only the broadcast";
+            EXPECT_TRUE(passed.requests()[0].broadcast);
+        }
+    }
 }
 
 // A write with a new address: the device moves there and the link follows it, reading the
