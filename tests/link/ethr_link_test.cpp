@@ -339,7 +339,6 @@ TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
         SimAnswerDatagram(self, bytesOf(FirstConnectRequest())).reply;
     const QHostAddress stranger(QStringLiteral("127.0.0.9"));
     const QHostAddress device(QStringLiteral("127.0.0.2"));
-    const IpAddress broadcast = {127, 255, 255, 255};
 
     SimUdpFaults slow; // the device's replies come after the stranger's first datagrams
     slow.replyDelayMs = 100;
@@ -354,33 +353,17 @@ TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
         QHostAddress strangerFrom; // null: nobody else sends
         QList<QByteArray> strangerSends;
         bool onlyDuringRead; // the stranger starts after the connection; the read is repeated
-        IpAddress abonent;
-        bool secondDevice; // another device at 127.0.0.3 takes broadcasts too
+        bool broadcast;      // the abonent is 127.255.255.255, and a second device takes it too
         bool connects;
     };
+    const QByteArray stray(100, char(0x5A));
     const Case cases[] = {
-        {"AStrangerAnswersForAnAbsentDevice", silent, stranger, evilReplies, false, kDeviceAddress,
-         false, false},
-        {"AStrangerRacesTheDevice", slow, stranger, evilReplies, false, kDeviceAddress, false,
-         true},
-        {"ALateConnectionReplyDuringARead",
-         slow,
-         device,
-         {lateConnectReply},
-         true,
-         kDeviceAddress,
-         false,
-         true},
-        {"AStrayDatagramOfAnotherSize",
-         slow,
-         stranger,
-         {QByteArray(100, char(0x5A))},
-         false,
-         kDeviceAddress,
-         false,
-         true},
-        {"RepliesWithTheHighBitOfTheCommand", highBit, {}, {}, false, kDeviceAddress, false, true},
-        {"ABroadcastAbonentWithTwoDevices", {}, {}, {}, false, broadcast, true, true},
+        {"AStrangerAnswersForAnAbsentDevice", silent, stranger, evilReplies, false, false, false},
+        {"AStrangerRacesTheDevice", slow, stranger, evilReplies, false, false, true},
+        {"ALateConnectionReplyDuringARead", slow, device, {lateConnectReply}, true, false, true},
+        {"AStrayDatagramOfAnotherSize", slow, stranger, {stray}, false, false, true},
+        {"RepliesWithTheHighBitOfTheCommand", highBit, {}, {}, false, false, true},
+        {"ABroadcastAbonentWithTwoDevices", {}, {}, {}, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,7 +376,7 @@ TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
         Program().ethTimeout = c.connects ? 5000 : 300;
 
         SimUdpDevice other;
-        if (c.secondDevice) {
+        if (c.broadcast) {
             SimDeviceState state = other.state();
             state.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
             state.name = "Stand 2";
@@ -409,9 +392,10 @@ TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
         if (!c.strangerFrom.isNull())
             strange = std::make_unique<Stranger>(c.strangerFrom, replyPort, c.strangerSends);
 
+        const IpAddress abonent = c.broadcast ? IpAddress{127, 255, 255, 255} : kDeviceAddress;
         int reads = 1;
         if (c.onlyDuringRead) {
-            ASSERT_TRUE(ConnectEthernet(ctx, c.abonent));
+            ASSERT_TRUE(ConnectEthernet(ctx, abonent));
             ASSERT_TRUE(strange->start());
             sim.setFaults(c.faults);
             ASSERT_TRUE(ReadConfigEth(ctx));
@@ -419,7 +403,7 @@ TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
         } else {
             ASSERT_TRUE(!strange || strange->start());
             sim.setFaults(c.faults);
-            EXPECT_EQ(ConnectEthernet(ctx, c.abonent), c.connects);
+            EXPECT_EQ(ConnectEthernet(ctx, abonent), c.connects);
         }
         if (strange) {
             EXPECT_GT(strange->sent, 0) << "the stranger sent during the exchange";
@@ -441,7 +425,7 @@ TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
         // The device the link went on with: the one at its address, whose MAC and name it
         // has, and which had every request after the first.
         const bool second = ctx.deviceAddress == QHostAddress(QStringLiteral("127.0.0.3"));
-        ASSERT_TRUE(second ? c.secondDevice : ctx.deviceAddress == device)
+        ASSERT_TRUE(second ? c.broadcast : ctx.deviceAddress == device)
             << ctx.deviceAddress.toString().toStdString();
         SimUdpDevice& chosen = second ? other : sim;
         EXPECT_EQ(ctx.deviceMac, chosen.state().mac);
@@ -454,9 +438,16 @@ TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
         for (int i = 0; i < reads; ++i)
             expected << SimRequest::ReadConfig;
         EXPECT_EQ(got, expected);
-        if (c.secondDevice) {
+        if (c.broadcast) {
+            // The first request was the broadcast, every later one went to the device alone;
+            // the other device took the broadcast only (its thread may log it after the link
+            // is done).
+            const QList<SimDatagram> log = chosen.requests();
+            for (int i = 0; i < log.size(); ++i)
+                EXPECT_EQ(log[i].broadcast, i == 0) << i;
             SimUdpDevice& passed = second ? sim : other;
-            ASSERT_EQ(passed.requestCount(), 1) << "the other device had only the broadcast";
+            ASSERT_TRUE(passed.waitForRequests(1, 5000));
+            ASSERT_EQ(passed.requestCount(), 1);
             EXPECT_TRUE(passed.requests()[0].broadcast);
         }
     }
