@@ -399,6 +399,7 @@ namespace
 {
 
 constexpr int kAttemptPauseMs = 100; // between two attempts of a datagram
+constexpr int kDroppedKept = 4;      // distinct senders and reasons of dropped datagrams kept
 
 // Drops the datagrams that wait on the socket: late answers to earlier requests.
 void drain(QUdpSocket& socket)

@@ -51,8 +51,6 @@ struct DroppedDatagram {
     QString reason;
     int count = 0;
 };
-// The UDP exchange keeps this many of the latest distinct senders and reasons.
-constexpr int kDroppedKept = 4;
 
 // The moments of one serial attempt, in nanoseconds from the attempt's start, so the timing
 // of the line can be checked. -1 marks a moment the attempt did not reach.
