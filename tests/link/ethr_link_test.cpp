@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -215,61 +216,43 @@ TEST_F(EthernetLink, AReplyFromAnotherAddressIsDropped)
 }
 
 // The failure text after a UDP wait: the datagrams dropped meanwhile are named after a
-// time-out only, with the number in the word's right form and the senders the exchange kept.
+// time-out only, with the senders the exchange kept and the number in the word's right form.
 TEST(DroppedDatagramsText, NamedAfterATimeOut)
 {
     const QHostAddress a(QStringLiteral("127.0.0.9"));
     const QHostAddress b(QStringLiteral("127.0.0.2"));
     const QString strange = QStringLiteral("чужа адреса");
     const QString command = QStringLiteral("інша команда (0x4)");
-    struct Case {
-        int result;
-        int count;
-        QList<DroppedDatagram> kept;
-        QString text;
-    };
-    const Case cases[] = {
-        {ResUdpTimeout, 0, {}, kNoReply},
-        {ResUdpWrongLength, 1, {{a, strange, 1}}, kWrongLength},
-        {ResUdpTimeout,
-         1,
-         {{a, strange, 1}},
-         kNoReply + "; відкинуто 1 датаграму: 127.0.0.9 — чужа адреса"},
-        {ResUdpTimeout,
-         3,
-         {{a, strange, 2}, {b, command, 1}},
-         kNoReply + "; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); 127.0.0.2 — інша "
-                    "команда (0x4)"},
-        {ResUdpTimeout,
-         5,
-         {{a, strange, 5}},
-         kNoReply + "; відкинуто 5 датаграм: 127.0.0.9 — чужа адреса (×5)"},
-        {ResUdpTimeout,
-         11,
-         {{a, strange, 11}},
-         kNoReply + "; відкинуто 11 датаграм: 127.0.0.9 — чужа адреса (×11)"},
-        {ResUdpTimeout,
-         14,
-         {{a, strange, 14}},
-         kNoReply + "; відкинуто 14 датаграм: 127.0.0.9 — чужа адреса (×14)"},
-        {ResUdpTimeout,
-         21,
-         {{a, strange, 21}},
-         kNoReply + "; відкинуто 21 датаграму: 127.0.0.9 — чужа адреса (×21)"},
-        {ResUdpTimeout,
-         104,
-         {{a, strange, 100}, {b, command, 1}},
-         kNoReply + "; відкинуто 104 датаграми: 127.0.0.9 — чужа адреса (×100); 127.0.0.2 — інша "
-                    "команда (0x4); та інші"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
+    const auto text = [](int result, int count, const QList<DroppedDatagram>& kept) {
         LinkContext ctx;
         InitLinkContext(ctx);
-        ctx.resultCode = c.result;
-        ctx.droppedCount = c.count;
-        ctx.dropped = c.kept;
-        EXPECT_EQ(ResultText(ctx), c.text);
+        ctx.resultCode = result;
+        ctx.droppedCount = count;
+        ctx.dropped = kept;
+        return ResultText(ctx);
+    };
+    EXPECT_EQ(text(ResUdpTimeout, 0, {}), kNoReply);
+    EXPECT_EQ(text(ResUdpWrongLength, 1, {{a, strange, 1}}), kWrongLength);
+    EXPECT_EQ(text(ResUdpTimeout, 3, {{a, strange, 2}, {b, command, 1}}),
+              kNoReply + "; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); 127.0.0.2 — "
+                         "інша команда (0x4)");
+    EXPECT_EQ(text(ResUdpTimeout, 104, {{a, strange, 100}, {b, command, 1}}),
+              kNoReply + "; відкинуто 104 датаграми: 127.0.0.9 — чужа адреса (×100); 127.0.0.2 — "
+                         "інша команда (0x4); та інші");
+
+    const struct {
+        int count;
+        const char* words;
+    } forms[] = {
+        {1, "1 датаграму"},    {2, "2 датаграми"},    {4, "4 датаграми"},
+        {5, "5 датаграм"},     {11, "11 датаграм"},   {12, "12 датаграм"},
+        {14, "14 датаграм"},   {21, "21 датаграму"},  {22, "22 датаграми"},
+        {111, "111 датаграм"}, {112, "112 датаграм"}, {1001, "1001 датаграму"},
+    };
+    for (const auto& f : forms) {
+        const QString got = text(ResUdpTimeout, f.count, {{a, strange, f.count}});
+        EXPECT_TRUE(got.startsWith(kNoReply + "; відкинуто " + QString::fromUtf8(f.words) + ": "))
+            << got.toStdString();
     }
 }
 
