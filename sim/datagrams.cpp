@@ -16,7 +16,6 @@ namespace
 constexpr quint8 kWrite = 0x01;
 constexpr quint8 kRead = 0x02;
 constexpr quint8 kConnect = 0x04;
-constexpr int kCommandAt = 16;
 constexpr int kMacAt = 17;
 constexpr int kWriteKeyAt = 23;
 constexpr int kModuleNameAt = 34;
@@ -129,7 +128,7 @@ char filler(const SimDeviceState& state, int index)
 // A reply that starts with the request's signature and command; the rest zero.
 QByteArray echoHeader(const QByteArray& request)
 {
-    return request.left(kCommandAt + 1) + QByteArray(kSimDatagramSize - kCommandAt - 1, '\0');
+    return request.left(kSimCommandAt + 1) + QByteArray(kSimDatagramSize - kSimCommandAt - 1, '\0');
 }
 
 void put(QByteArray& datagram, int at, const QByteArray& bytes)
@@ -145,7 +144,7 @@ QByteArray SimConfigBlock(const SimDeviceState& state)
     for (int i = 0; i < block.size(); ++i)
         block[i] = filler(state, i);
     put(block, 0, kSimCfgSignature);
-    block[kCommandAt] = char(kRead);
+    block[kSimCommandAt] = char(kRead);
     for (const BlockField& f : fields())
         put(block, f.offset, f.get(state));
     return block;
@@ -171,7 +170,7 @@ SimAnswer SimAnswerDatagram(SimDeviceState& state, const QByteArray& datagram)
     if (datagram.size() != kSimDatagramSize)
         return answer;
     const QByteArray signature = datagram.left(16);
-    const quint8 command = quint8(datagram[kCommandAt]);
+    const quint8 command = quint8(datagram[kSimCommandAt]);
     if (signature == kSimCfgSignature && command == kConnect) {
         answer.request = SimRequest::FirstConnect;
         answer.reply = echoHeader(datagram);

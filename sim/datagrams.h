@@ -14,6 +14,7 @@
 #include <QByteArray>
 
 constexpr int kSimDatagramSize = 285;
+constexpr int kSimCommandAt = 16; // the command byte, after the signature
 
 // The 16-byte signatures: 15 characters and a zero.
 extern const QByteArray kSimCfgSignature;    // "CH9121_CFG_FLAG"

@@ -368,7 +368,7 @@ void SimUdpDevice::take(const QByteArray& datagram, const IpAddress& sender, qui
     SimDatagram taken;
     taken.bytes = datagram;
     taken.signature = datagram.left(16);
-    taken.command = datagram.size() > 16 ? quint8(datagram[16]) : -1;
+    taken.command = datagram.size() > kSimCommandAt ? quint8(datagram[kSimCommandAt]) : -1;
     taken.sender = sender;
     taken.senderPort = senderPort;
     taken.broadcast = broadcast;
@@ -407,6 +407,8 @@ void SimUdpDevice::take(const QByteArray& datagram, const IpAddress& sender, qui
                     for (int i = 0; i < 16 && i < reply.size(); ++i)
                         reply[i] = char(reply[i] ^ 0xFF);
                 }
+                if (faults.commandHighBit && reply.size() > kSimCommandAt)
+                    reply[kSimCommandAt] = char(reply[kSimCommandAt] | 0x80);
                 out.bytes = reply.left(std::max(0, faults.replySize));
                 if (out.bytes.size() < faults.replySize)
                     out.bytes.append(QByteArray(faults.replySize - out.bytes.size(), '\0'));

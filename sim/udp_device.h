@@ -57,6 +57,8 @@ struct SimUdpFaults {
                                       // switching the fault off ends a restart at once
     bool badSignature = false;        // replies carry bytes 0 to 15 inverted (every byte XOR
                                       // 0xFF), a signature nobody knows; the rest is the same
+    bool commandHighBit = false;      // replies carry the command in byte 16 with its high
+                                      // bit set, as some devices answer; the rest is the same
 };
 
 // One datagram as the device took it.

@@ -87,6 +87,35 @@ QList<InterfaceInfo> SystemInterfaces()
     return out;
 }
 
+bool IsBroadcastAddress(const QHostAddress& address, const QList<InterfaceInfo>& interfaces)
+{
+    if (!isIpv4(address))
+        return false;
+    if (address == kLimitedBroadcast)
+        return true;
+    for (const InterfaceInfo& i : interfaces) {
+        for (const InterfaceAddress& a : i.addresses) {
+            if (!isIpv4(a.ip) || !isIpv4(a.netmask) || (~a.netmask.toIPv4Address()) < 3)
+                continue;
+            if (address == directedBroadcast(a.ip, a.netmask) ||
+                (isIpv4(a.broadcast) && address == a.broadcast))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsBroadcastAddress(const QHostAddress& address)
+{
+    if (address == kLimitedBroadcast)
+        return true;
+    // A subnet of two host bits or more ends its broadcast address in binary 11; any other
+    // address spares the look-up of the interfaces.
+    if (!isIpv4(address) || (address.toIPv4Address() & 3) != 3)
+        return false;
+    return IsBroadcastAddress(address, SystemInterfaces());
+}
+
 QList<SearchTarget> PlanSearch(const QList<InterfaceInfo>& interfaces, const QStringList& chosen,
                                QStringList* skipped)
 {

@@ -41,6 +41,15 @@ struct InterfaceInfo {
 // The interfaces of this machine, as the system reports them now.
 QList<InterfaceInfo> SystemInterfaces();
 
+// Whether address is a broadcast address: the limited broadcast 255.255.255.255, or the
+// broadcast address of one of the interfaces' IPv4 addresses (the one the system gives, or
+// the one worked out from the netmask: 127.255.255.255 for 127.0.0.1/8). A /31 or /32
+// address has none.
+bool IsBroadcastAddress(const QHostAddress& address, const QList<InterfaceInfo>& interfaces);
+// The same with this machine's interfaces, which are asked for only when address could be
+// a broadcast address at all.
+bool IsBroadcastAddress(const QHostAddress& address);
+
 // One broadcast of the search: sent from source (an address of the interface) to target.
 struct SearchTarget {
     QString interfaceName;

@@ -3,6 +3,7 @@
 #include "config/group_input.h"
 #include "config/operator.h"
 #include "config/program.h"
+#include "link/discover.h"
 #include "link/exchangeguard.h"
 
 #include <QUdpSocket>
@@ -16,8 +17,6 @@ namespace
 constexpr quint8 kCmdConnect = 0x04;
 constexpr quint8 kCmdRead = 0x02;
 constexpr quint8 kCmdWrite = 0x01;
-constexpr int kSignatureSize = 16;
-constexpr int kCommandAt = 16;
 constexpr int kMacAt = 17;          // the MAC in the second connection reply and the read request
 constexpr int kWriteMarkAt = 23;    // the six bytes a write request carries
 constexpr int kModuleTextAt = 34;   // the first connection reply: text, zero, version
@@ -71,21 +70,12 @@ void putAddress(ConfigBlock& b, int at, const IpAddress& a)
     std::copy(a.begin(), a.end(), b.begin() + at);
 }
 
-const char kCfgSignature[] = "CH9121_CFG_FLAG";
-const char kModuleSignature[] = "NET_MODULE_COMM";
-
 ConfigBlock request(const char* signature, quint8 command)
 {
     ConfigBlock r{};
     std::memcpy(r.data(), signature, std::strlen(signature)); // the zero after it stays
     r[kCommandAt] = command;
     return r;
-}
-
-bool hasHeader(const ConfigBlock& block, const char* signature, quint8 command)
-{
-    return std::memcmp(block.data(), signature, kSignatureSize) == 0 &&
-           block[kCommandAt] == command;
 }
 
 // Sends a request until the device answers, asking the operator after each failed pass
@@ -157,6 +147,9 @@ bool connectTo(LinkContext& ctx, const IpAddress& address)
                                          .arg(address[1])
                                          .arg(address[2])
                                          .arg(address[3]));
+    // At a broadcast address the device that answers the first connection command becomes
+    // the device (the exchange takes its address from the reply).
+    ctx.takeAnySender = IsBroadcastAddress(ctx.deviceAddress);
     ctx.replyTimeout = Program().ethTimeout * 1000; // µs
 
     if (!exchangeAsking(ctx, FirstConnectRequest(),
@@ -199,11 +192,12 @@ ConfigBlock ReadConfigRequest(const std::array<quint8, 6>& mac)
 
 EthReply KindOfReply(const ConfigBlock& reply)
 {
-    if (hasHeader(reply, kCfgSignature, kCmdConnect))
+    const ReplyHeader header = ReadReplyHeader(reply.data(), kDatagramSize);
+    if (header.signature == DatagramSignature::Cfg && header.command == kCmdConnect)
         return EthReply::FirstConnect;
-    if (hasHeader(reply, kModuleSignature, kCmdConnect))
+    if (header.signature == DatagramSignature::Module && header.command == kCmdConnect)
         return EthReply::SecondConnect;
-    if (hasHeader(reply, kCfgSignature, kCmdRead))
+    if (header.signature == DatagramSignature::Cfg && header.command == kCmdRead)
         return EthReply::Config;
     return EthReply::Unknown;
 }

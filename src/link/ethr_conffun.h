@@ -14,7 +14,8 @@ ConfigBlock SecondConnectRequest();
 ConfigBlock ReadConfigRequest(const std::array<quint8, 6>& mac);
 
 // What a reply answers, told by its signature and command (the device echoes those of the
-// request); Unknown for anything else.
+// request, the command as it is or with its high bit set: ReadReplyHeader); Unknown for
+// anything else.
 enum class EthReply { Unknown, FirstConnect, SecondConnect, Config };
 EthReply KindOfReply(const ConfigBlock& reply);
 // The firmware version in a reply to the first connection command: the byte after the zero

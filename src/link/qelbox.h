@@ -37,6 +37,20 @@ constexpr quint16 kReplyUdpPort = 60000;  // where its replies come to
 // Every datagram of the Ethernet protocol, request and reply, has exactly this size.
 constexpr int kDatagramSize = 285;
 using ConfigBlock = std::array<quint8, kDatagramSize>;
+// Bytes 0 to 15 of every datagram are one of two signatures, 15 characters and a zero;
+// byte 16 is the command.
+constexpr int kSignatureSize = 16;
+constexpr int kCommandAt = 16;
+inline constexpr char kCfgSignature[kSignatureSize] = "CH9121_CFG_FLAG";
+inline constexpr char kModuleSignature[kSignatureSize] = "NET_MODULE_COMM";
+
+// A datagram the UDP exchange dropped while it waited for the reply: its sender, why it was
+// not the reply, and how many came from that sender for that reason.
+struct DroppedDatagram {
+    QHostAddress from;
+    QString reason;
+    int count = 0;
+};
 
 // The moments of one serial attempt, in nanoseconds from the attempt's start, so the timing
 // of the line can be checked. -1 marks a moment the attempt did not reach.
@@ -70,8 +84,15 @@ struct LinkContext {
     quint16 devicePort = kDeviceUdpPort;
     QHostAddress localAddress; // what the receive socket is bound to
     quint16 localPort = kReplyUdpPort;
-    QHostAddress sourceAddress; // sender of the last datagram received
+    QHostAddress sourceAddress; // sender of the last reply taken
     quint16 sourcePort = 0;
+    // True while deviceAddress is a broadcast address that no device has answered yet: the
+    // UDP exchange then takes a reply from any sender and makes that sender the device.
+    bool takeAnySender = false;
+    // The datagrams the last UDP exchange dropped as not its reply: how many in all, and the
+    // latest few senders and reasons, oldest first. ResultText names them after a time-out.
+    int droppedCount = 0;
+    QList<DroppedDatagram> dropped;
 
     qint32 baudRate = 9600;
     qint32 interByteTimeout = 10; // ms
@@ -112,7 +133,9 @@ void InitLinkContext(LinkContext& ctx);
 // that is gone.
 bool ReleaseLink(LinkContext& ctx);
 
-// The text of the current result code (an empty text for a code outside the table).
+// The text of the current result code (an empty text for a code outside the table). After a
+// UDP time-out during which datagrams were dropped, it goes on to say how many, from whom and
+// why: "...; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); ...".
 QString ResultText(const LinkContext& ctx);
 
 // What the status panel shows while a command runs: "Обмін...".
@@ -155,13 +178,35 @@ bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data = nullptr, in
 // interByteTimeout ms.
 bool ExchangeOnce(LinkContext& ctx, int frameLength);
 
+// Which of the two signatures a datagram carries.
+enum class DatagramSignature { None, Cfg, Module };
+// What a datagram says it answers: its signature and its command, byte 16 with the high bit
+// cleared (some devices set that bit in their replies, others echo the command as sent).
+// Signature None and command -1 for a datagram of another size than kDatagramSize or
+// without either signature.
+struct ReplyHeader {
+    DatagramSignature signature = DatagramSignature::None;
+    int command = -1;
+};
+ReplyHeader ReadReplyHeader(const quint8* datagram, qint64 size);
+
 // One UDP request of length bytes (at most kLinkBufferSize) from the send socket to
-// ctx.deviceAddress:ctx.devicePort, waiting up to ctx.replyTimeout microseconds for a reply on
-// the receive socket, with ctx.attemptCount attempts (at least one) 100 ms apart and
+// ctx.deviceAddress:ctx.devicePort, waiting up to ctx.replyTimeout microseconds for the reply
+// on the receive socket, with ctx.attemptCount attempts (at least one) 100 ms apart and
 // "Обмін..." in the status panel meanwhile. Datagrams already waiting on the receive socket
 // are dropped before each request, so a late answer to an earlier one is never taken as this
-// one's. The reply is at the start of ctx.receiveBuffer and its sender in ctx.sourceAddress.
-// Results: 0 a reply of kDatagramSize bytes; 7 the request could not be sent; 8 receiving
-// failed; 9 no reply in time; 10 a reply of another size. Asks nothing; runs under an
+// one's.
+//
+// A datagram is the reply only when it comes from ctx.deviceAddress, carries one of the two
+// signatures and the request's command (ReadReplyHeader); a request of 16 bytes or fewer has
+// no command, so nothing answers it. Every other datagram is dropped without ending the wait,
+// whose deadline stays where it was, and is noted in ctx.droppedCount and ctx.dropped. A
+// datagram of another size from ctx.deviceAddress is taken as a wrong reply (result 10).
+// While ctx.takeAnySender, the sender is not checked and datagrams of another size are
+// dropped; the first reply taken makes its sender ctx.deviceAddress and ends takeAnySender.
+//
+// The reply is at the start of ctx.receiveBuffer and its sender in ctx.sourceAddress.
+// Results: 0 the reply; 7 the request could not be sent; 8 receiving failed; 9 no reply in
+// time; 10 a datagram of another size from the device. Asks nothing; runs under an
 // ExchangeGuard and is refused, like ExecCommand, while another exchange runs on ctx.
 bool ExchangeDatagram(LinkContext& ctx, const quint8* request, int length);

@@ -101,6 +101,28 @@ TEST(PlanSearch, ABroadcastAddressMissingIsWorkedOut)
         QStringList({"eth0 172.16.4.9>172.16.7.255", "eth0 172.16.4.9>255.255.255.255 bound"}));
 }
 
+// Which abonent addresses are broadcasts on the machine's interfaces: the limited broadcast,
+// the broadcast the system gives and the one worked out from a netmask; never an address of a
+// host, nor of a /32 network, whose only address would look like its broadcast.
+TEST(BroadcastAddress, OfTheMachinesInterfaces)
+{
+    const QList<InterfaceInfo> interfaces = machine();
+    const struct {
+        const char* address;
+        bool broadcast;
+    } cases[] = {
+        {"255.255.255.255", true}, {"127.255.255.255", true}, {"192.168.1.255", true},
+        {"10.0.0.255", true},      {"127.0.0.2", false},      {"192.168.1.5", false},
+        {"192.168.2.255", false},  {"10.8.0.2", false},       {"127.0.0.255", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsBroadcastAddress(ip(c.address), interfaces), c.broadcast) << c.address;
+    const QList<InterfaceInfo> computed = {
+        iface("eth0", true, false, true, {{ip("172.16.4.9"), ip("255.255.252.0"), {}}})};
+    EXPECT_TRUE(IsBroadcastAddress(ip("172.16.7.255"), computed));
+    EXPECT_FALSE(IsBroadcastAddress(ip("172.16.4.255"), computed));
+}
+
 // Simulated devices on 127.0.0.2, 127.0.0.3, ... (see SimFleet) and one search.
 class DiscoverTest : public ::testing::Test
 {
@@ -264,6 +286,22 @@ TEST_F(DiscoverTest, MalformedRepliesAreIgnoredAndCounted)
     const QStringList why = search.explanation();
     EXPECT_TRUE(why.contains(QStringLiteral("Знайдено пристроїв: 1")))
         << why.join('\n').toStdString();
+}
+
+// A device whose replies carry the command with its high bit set is found and read like any
+// other.
+TEST_F(DiscoverTest, RepliesWithTheHighBitOfTheCommandFindTheDevice)
+{
+    addDevices(2);
+    SimUdpFaults highBit;
+    highBit.commandHighBit = true;
+    sims[1].setFaults(highBit);
+    SearchOptions o = unicastToEach();
+    o.windowMs = 30000; // ended once every device is complete
+    run(o, allComplete(2));
+    EXPECT_EQ(found(), QStringList({"00:1A:2B:3C:4D:50 127.0.0.2 v39 lo Щит 1",
+                                    "00:1A:2B:3C:4D:51 127.0.0.3 v39 lo Щит 2"}));
+    EXPECT_TRUE(search.report().ignored.isEmpty());
 }
 
 // An address that cannot be sent from (its interface went away) is reported; the search

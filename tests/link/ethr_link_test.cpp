@@ -1,21 +1,24 @@
 // The Ethernet link against the simulated device on a loopback address: the connection, the
-// exchange's attempts and results, stale and duplicated replies, and writes that follow the
-// device to a new address.
+// exchange's attempts and results, stale and duplicated replies, datagrams from other hosts,
+// an abonent at a broadcast address, and writes that follow the device to a new address.
 
 #include "link/ethr_conffun.h"
 
 #include "config/program.h"
+#include "sim/datagrams.h"
 #include "support/qt_printers.h"
 #include "support/scripted_operator.h"
 #include "support/sim_udp.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -197,12 +200,240 @@ TEST_F(EthernetLink, DatagramsWaitingBeforeARequestAreNotItsAnswer)
     EXPECT_EQ(ctx.deviceMac, kMac);
 }
 
-// The device answers from another address: the sender is not checked.
-TEST_F(EthernetLink, AReplyFromAnotherAddressIsTaken)
+// Replies that come from another address than the one the request went to are not the
+// device's: the connection fails when the wait is over, and the operator learns why.
+TEST_F(EthernetLink, AReplyFromAnotherAddressIsDropped)
 {
     faults([](SimUdpFaults& f) { f.replyFrom = {127, 0, 0, 3}; });
-    ASSERT_TRUE(ConnectEthernet(ctx, kDeviceAddress));
-    EXPECT_EQ(ctx.sourceAddress, QHostAddress(QStringLiteral("127.0.0.3")));
+    Program().ethTimeout = 1000; // the reply surely comes within the wait
+    ctx.attemptCount = 1;
+    EXPECT_FALSE(ConnectEthernet(ctx, kDeviceAddress));
+    ASSERT_EQ(op.asked.size(), 1);
+    EXPECT_EQ(op.asked[0].line1, kFirstFailed);
+    EXPECT_EQ(op.asked[0].line2, kNoReply + "; відкинуто 1 датаграму: 127.0.0.3 — чужа адреса");
+    ASSERT_EQ(sim.requests().size(), 1);
+    EXPECT_TRUE(sim.requests()[0].answered);
+}
+
+// The failure text after a UDP wait: the datagrams dropped meanwhile are named after a
+// time-out only, with the senders the exchange kept and the number in the word's right form.
+TEST(DroppedDatagramsText, NamedAfterATimeOut)
+{
+    const QHostAddress a(QStringLiteral("127.0.0.9"));
+    const QHostAddress b(QStringLiteral("127.0.0.2"));
+    const QString strange = QStringLiteral("чужа адреса");
+    const QString command = QStringLiteral("інша команда (0x4)");
+    const auto text = [](int result, int count, const QList<DroppedDatagram>& kept) {
+        LinkContext ctx;
+        InitLinkContext(ctx);
+        ctx.resultCode = result;
+        ctx.droppedCount = count;
+        ctx.dropped = kept;
+        return ResultText(ctx);
+    };
+    EXPECT_EQ(text(ResUdpTimeout, 0, {}), kNoReply);
+    EXPECT_EQ(text(ResUdpWrongLength, 1, {{a, strange, 1}}), kWrongLength);
+    EXPECT_EQ(text(ResUdpTimeout, 3, {{a, strange, 2}, {b, command, 1}}),
+              kNoReply + "; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); 127.0.0.2 — "
+                         "інша команда (0x4)");
+    EXPECT_EQ(text(ResUdpTimeout, 104, {{a, strange, 100}, {b, command, 1}}),
+              kNoReply + "; відкинуто 104 датаграми: 127.0.0.9 — чужа адреса (×100); 127.0.0.2 — "
+                         "інша команда (0x4); та інші");
+
+    const struct {
+        int count;
+        const char* words;
+    } forms[] = {
+        {1, "1 датаграму"},    {2, "2 датаграми"},    {4, "4 датаграми"},
+        {5, "5 датаграм"},     {11, "11 датаграм"},   {12, "12 датаграм"},
+        {14, "14 датаграм"},   {21, "21 датаграму"},  {22, "22 датаграми"},
+        {111, "111 датаграм"}, {112, "112 датаграм"}, {1001, "1001 датаграму"},
+    };
+    for (const auto& f : forms) {
+        const QString got = text(ResUdpTimeout, f.count, {{a, strange, f.count}});
+        EXPECT_TRUE(got.startsWith(kNoReply + "; відкинуто " + QString::fromUtf8(f.words) + ": "))
+            << got.toStdString();
+    }
+}
+
+QByteArray bytesOf(const ConfigBlock& block)
+{
+    return QByteArray(reinterpret_cast<const char*>(block.data()), kDatagramSize);
+}
+
+// Another host on the loopback network: from its own address it sends the link's reply port
+// the datagrams given, one after the other and round again, every millisecond. Its timer runs
+// in the test's thread: the exchange handles events while it waits, so it fires meanwhile.
+class Stranger
+{
+public:
+    Stranger(const QHostAddress& from, quint16 replyPort, QList<QByteArray> datagrams)
+        : replyPort_(replyPort), datagrams_(std::move(datagrams))
+    {
+        bound_ = socket_.bind(from, 0);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const QByteArray& d = datagrams_[sent % datagrams_.size()];
+            if (socket_.writeDatagram(d, QHostAddress(QHostAddress::LocalHost), replyPort_) ==
+                d.size())
+                ++sent;
+        });
+    }
+    bool start()
+    {
+        if (!bound_ || datagrams_.isEmpty())
+            return false;
+        timer_.start(1);
+        return true;
+    }
+
+    int sent = 0;
+
+private:
+    quint16 replyPort_;
+    QList<QByteArray> datagrams_;
+    QUdpSocket socket_;
+    QTimer timer_;
+    bool bound_ = false;
+};
+
+// The device's replies against datagrams from elsewhere: another host answering every
+// request with its own configuration ("'EVIL twin"), a late reply from the device to another
+// command, a stray datagram of another size. Only the device's reply to the request is taken,
+// and the link ends up with the device's configuration, or fails when the device is silent
+// and names what it dropped. An abonent at the loopback broadcast address, with two devices
+// answering, goes on with the one that answered first.
+TEST_F(EthernetLink, OnlyTheDevicesReplyToTheRequestIsTaken)
+{
+    SimDeviceState evil;
+    evil.mac = {0x66, 0x66, 0x66, 0x66, 0x66, 0x66};
+    evil.name = "'EVIL twin";
+    evil.params.ip = {127, 0, 0, 9};
+    const auto evilAnswer = [&](const ConfigBlock& request) {
+        return SimAnswerDatagram(evil, bytesOf(request)).reply;
+    };
+    const QList<QByteArray> evilReplies = {evilAnswer(FirstConnectRequest()),
+                                           evilAnswer(SecondConnectRequest()),
+                                           evilAnswer(ReadConfigRequest(evil.mac))};
+    for (const QByteArray& r : evilReplies)
+        ASSERT_EQ(r.size(), kDatagramSize);
+    SimDeviceState self = sim.state();
+    const QByteArray lateConnectReply =
+        SimAnswerDatagram(self, bytesOf(FirstConnectRequest())).reply;
+    const QHostAddress stranger(QStringLiteral("127.0.0.9"));
+    const QHostAddress device(QStringLiteral("127.0.0.2"));
+
+    SimUdpFaults slow; // the device's replies come after the stranger's first datagrams
+    slow.replyDelayMs = 100;
+    SimUdpFaults silent;
+    silent.silent = true;
+    SimUdpFaults highBit;
+    highBit.commandHighBit = true;
+
+    struct Case {
+        const char* name;
+        SimUdpFaults faults;
+        QHostAddress strangerFrom; // null: nobody else sends
+        QList<QByteArray> strangerSends;
+        bool onlyDuringRead; // the stranger starts after the connection; the read is repeated
+        bool broadcast;      // the abonent is 127.255.255.255, and a second device takes it too
+        bool connects;
+    };
+    const QByteArray stray(100, char(0x5A));
+    const Case cases[] = {
+        {"AStrangerAnswersForAnAbsentDevice", silent, stranger, evilReplies, false, false, false},
+        {"AStrangerRacesTheDevice", slow, stranger, evilReplies, false, false, true},
+        {"ALateConnectionReplyDuringARead", slow, device, {lateConnectReply}, true, false, true},
+        {"AStrayDatagramOfAnotherSize", slow, stranger, {stray}, false, false, true},
+        {"RepliesWithTheHighBitOfTheCommand", highBit, {}, {}, false, false, true},
+        {"ABroadcastAbonentWithTwoDevices", {}, {}, {}, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFaults({});
+        sim.clearLog();
+        op.asked.clear();
+        ReleaseLink(ctx);
+        aim(ctx);
+        // Long enough for every reply of a device; the silent one is waited for briefly.
+        Program().ethTimeout = c.connects ? 5000 : 300;
+
+        SimUdpDevice other;
+        if (c.broadcast) {
+            SimDeviceState state = other.state();
+            state.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
+            state.name = "Stand 2";
+            state.params.ip = {127, 0, 0, 3};
+            other.setState(state);
+            ASSERT_TRUE(other.setAddress({127, 0, 0, 3}));
+            ASSERT_TRUE(other.setDevicePort(sim.devicePort()));
+            other.setReplyPort(replyPort);
+            QString error;
+            ASSERT_TRUE(other.start(&error)) << error.toStdString();
+        }
+        std::unique_ptr<Stranger> strange;
+        if (!c.strangerFrom.isNull())
+            strange = std::make_unique<Stranger>(c.strangerFrom, replyPort, c.strangerSends);
+
+        const IpAddress abonent = c.broadcast ? IpAddress{127, 255, 255, 255} : kDeviceAddress;
+        int reads = 1;
+        if (c.onlyDuringRead) {
+            ASSERT_TRUE(ConnectEthernet(ctx, abonent));
+            ASSERT_TRUE(strange->start());
+            sim.setFaults(c.faults);
+            ASSERT_TRUE(ReadConfigEth(ctx));
+            reads = 2;
+        } else {
+            ASSERT_TRUE(!strange || strange->start());
+            sim.setFaults(c.faults);
+            EXPECT_EQ(ConnectEthernet(ctx, abonent), c.connects);
+        }
+        if (strange) {
+            EXPECT_GT(strange->sent, 0) << "the stranger sent during the exchange";
+            strange.reset();
+        }
+
+        if (!c.connects) {
+            ASSERT_EQ(op.asked.size(), 1);
+            EXPECT_EQ(op.asked[0].line1, kFirstFailed);
+            const QString& why = op.asked[0].line2;
+            EXPECT_TRUE(why.startsWith(kNoReply + "; відкинуто ")) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("127.0.0.9 — чужа адреса (×")))
+                << why.toStdString();
+            EXPECT_GT(ctx.droppedCount, 1);
+            EXPECT_EQ(ctx.sendSocket, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(op.asked.isEmpty()) << op.asked.value(0).line2.toStdString();
+        // The device the link went on with: the one at its address, whose MAC and name it
+        // has, and which had every request after the first.
+        const bool second = ctx.deviceAddress == QHostAddress(QStringLiteral("127.0.0.3"));
+        ASSERT_TRUE(second ? c.broadcast : ctx.deviceAddress == device)
+            << ctx.deviceAddress.toString().toStdString();
+        SimUdpDevice& chosen = second ? other : sim;
+        EXPECT_EQ(ctx.deviceMac, chosen.state().mac);
+        EXPECT_EQ(ctx.deviceRecord.Mac_addres, chosen.state().mac);
+        EXPECT_EQ(BoxName(ctx.deviceRecord), QString::fromLatin1(chosen.state().name));
+        QList<SimRequest> got;
+        for (const SimDatagram& d : chosen.requests())
+            got << d.request;
+        QList<SimRequest> expected = {SimRequest::FirstConnect, SimRequest::SecondConnect};
+        for (int i = 0; i < reads; ++i)
+            expected << SimRequest::ReadConfig;
+        EXPECT_EQ(got, expected);
+        if (c.broadcast) {
+            // The first request was the broadcast, every later one went to the device alone;
+            // the other device took the broadcast only (its thread may log it after the link
+            // is done).
+            const QList<SimDatagram> log = chosen.requests();
+            for (int i = 0; i < log.size(); ++i)
+                EXPECT_EQ(log[i].broadcast, i == 0) << i;
+            SimUdpDevice& passed = second ? sim : other;
+            ASSERT_TRUE(passed.waitForRequests(1, 5000));
+            ASSERT_EQ(passed.requestCount(), 1);
+            EXPECT_TRUE(passed.requests()[0].broadcast);
+        }
+    }
 }
 
 // A write with a new address: the device moves there and the link follows it, reading the

@@ -458,23 +458,38 @@ TEST_F(SimUdp, AfterAWriteTheDeviceRestartsInSilence)
     EXPECT_EQ(sim.state().params, stateB().params);
 }
 
-TEST_F(SimUdp, RepliesWithAnUnknownSignature)
+// Faults that alter the header of every reply: the signature inverted, or the command with
+// its high bit set. Every other byte is the same as in the good reply.
+TEST_F(SimUdp, RepliesWithAnAlteredHeader)
 {
-    for (const QByteArray& request :
-         {FirstConnect(), SecondConnect(), ReadConfig(sim.state().mac)}) {
-        SCOPED_TRACE(request.left(17).toHex().toStdString());
-        sim.setFaults({});
-        const std::optional<Received> good = udp.ask(request);
-        SimUdpFaults faults;
-        faults.badSignature = true;
-        sim.setFaults(faults);
-        const std::optional<Received> bad = udp.ask(request);
-        ASSERT_TRUE(good);
-        ASSERT_TRUE(bad);
-        ASSERT_EQ(bad->bytes.size(), kSimDatagramSize);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(quint8(bad->bytes[i]), quint8(good->bytes[i] ^ 0xFF)) << i;
-        EXPECT_EQ(bad->bytes.mid(16), good->bytes.mid(16));
+    struct Case {
+        const char* name;
+        void (*set)(SimUdpFaults&);
+        int from, to; // the bytes altered
+        quint8 mask;  // what each of them is XORed with
+    };
+    const Case cases[] = {
+        {"UnknownSignature", [](SimUdpFaults& f) { f.badSignature = true; }, 0, 16, 0xFF},
+        {"CommandHighBit", [](SimUdpFaults& f) { f.commandHighBit = true; }, 16, 17, 0x80},
+    };
+    for (const Case& c : cases) {
+        for (const QByteArray& request :
+             {FirstConnect(), SecondConnect(), ReadConfig(sim.state().mac)}) {
+            SCOPED_TRACE(c.name + (": " + request.left(17).toHex().toStdString()));
+            sim.setFaults({});
+            const std::optional<Received> good = udp.ask(request);
+            SimUdpFaults faults;
+            c.set(faults);
+            sim.setFaults(faults);
+            const std::optional<Received> bad = udp.ask(request);
+            ASSERT_TRUE(good);
+            ASSERT_TRUE(bad);
+            ASSERT_EQ(bad->bytes.size(), kSimDatagramSize);
+            for (int i = 0; i < kSimDatagramSize; ++i) {
+                const quint8 mask = i >= c.from && i < c.to ? c.mask : 0;
+                EXPECT_EQ(quint8(bad->bytes[i]), quint8(good->bytes[i] ^ mask)) << i;
+            }
+        }
     }
 }
 
