@@ -20,8 +20,7 @@ constexpr const char* kTmpfsOptions = "size=64k,mode=0700";
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
-    struct sigaction ignore {
-    };
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     if (::getrlimit(RLIMIT_FSIZE, &previous_) != 0 ||
         ::sigaction(SIGXFSZ, &ignore, &previousAction_) != 0)
@@ -46,8 +45,7 @@ void LimitChildFileSize(QProcess& process, rlim_t bytes)
     // Runs in the child between fork and exec: system calls only.
     process.setChildProcessModifier([bytes] {
         ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {
-        };
+        struct rlimit limit = {};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -26,10 +26,8 @@ public:
     bool isActive() const { return active_; } // false when the limit could not be set
 
 private:
-    struct rlimit previous_ {
-    };
-    struct sigaction previousAction_ {
-    };
+    struct rlimit previous_ = {};
+    struct sigaction previousAction_ = {};
     bool active_ = false;
 };
 

@@ -11,7 +11,6 @@
 #include "cli/cli_run.h"
 #include "config/cnf_file.h"
 #include "config/profile.h"
-#include "config/program.h"
 #include "config/rd_wr_ini.h"
 #include "connect/all_param.h"
 #include "connect/connect.h"
