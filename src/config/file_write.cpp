@@ -92,8 +92,10 @@ bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* r
         if (!created && (!QFileInfo::exists(file.fileName()) || attempt == kNameAttempts))
             return fail(file.errorString());
     }
+    // A file system that keeps no permissions (FAT) refuses the change, and the file gets
+    // what that file system gives every file, as the old one had; that refusal is no error.
     if (targetInfo.isFile() && !file.setPermissions(targetInfo.permissions()))
-        return fail(file.errorString());
+        file.unsetError();
 
     for (qsizetype written = 0; written < bytes.size();) {
         // A short count is followed by another write, which reports why the rest cannot go.
