@@ -32,7 +32,7 @@
 namespace
 {
 
-enum ExitCodes { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitDiffer = 1 };
+enum ExitCodes { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitDiffer = 1, ExitNotSaved = 1 };
 
 const char* const kHelp = R"(Usage:
   qel2_cli show FILE.cnf                    print a configuration, one field per line
@@ -106,7 +106,9 @@ command, the first one the device did not acknowledge, and why; a write counts a
 when every command of it was acknowledged, the save to EEPROM and the restart included, and
 over Ethernet when the device answered the write and its configuration could be read back);
 2 bad usage or a bad file (what is wrong on stderr). A write that the device acknowledged
-but did not keep, or that could not be read back for its verification, exits with 1 too.
+but did not keep, or that could not be read back for its verification, exits with 1 too, and
+so does a read whose -o FILE.cnf cannot be written (the file and the reason on stderr; a file
+that was there is left as it was).
 diff exits with 0 when the two configurations are equal, 1 when they differ or when a device
 or the link failed (the reason on stderr, nothing on stdout), 2 for bad usage or a bad file.
 discover exits 1 when it finds no device, and then prints what it tried and the usual
@@ -451,7 +453,7 @@ int cmdRead(const Options& o)
     QString error;
     if (!WriteCnfFile(cfg, o.outFile, &error)) {
         err() << "error: " << error << Qt::endl;
-        return ExitUsage;
+        return ExitNotSaved;
     }
     err() << "saved in " << o.outFile << Qt::endl;
     return ExitOk;

@@ -1,9 +1,10 @@
 #include "config/profile.h"
 
+#include "config/file_write.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -442,12 +443,8 @@ bool IniFile::save(const QString& path, QString* error) const
     const QByteArray bytes = toBytes();
     if (bytes.size() > kMaxIniFileSize)
         return fail(QStringLiteral("the file would be larger than %1 bytes").arg(kMaxIniFileSize));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    QString reason;
+    if (!WriteFileReplacing(path, bytes, &reason))
+        return fail(reason);
     return true;
 }

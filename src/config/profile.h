@@ -86,10 +86,10 @@ public:
     // The document as it would be written: every line ended with CRLF.
     QByteArray toBytes() const;
 
-    // Replaces the file at path atomically with toBytes(). Refuses a path that is not a
-    // regular file, a read-only file, and a document larger than kMaxIniFileSize. A failure
-    // leaves the old file whole; *error then reads "Unable to write to <path>", and the
-    // reason on a second line.
+    // Replaces the file at path atomically with toBytes(), through WriteFileReplacing.
+    // Refuses a path that is not a regular file, a read-only file, and a document larger
+    // than kMaxIniFileSize. A failure (a full disk included) leaves the old file byte for
+    // byte; *error then reads "Unable to write to <path>", and the reason on a second line.
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:

@@ -3,6 +3,11 @@
 #include "config/cp1251.h"
 #include "config/profile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QLockFile>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -19,6 +24,13 @@ const QByteArray kProgram = "QEL2_SERV";
 QByteArray abonentSection(int index)
 {
     return "ETHERNET_ABONENT_" + QByteArray::number(index + 1);
+}
+
+// The stored name of an abonent: its bytes up to the first zero.
+QByteArray nameBytes(const Abonent& a)
+{
+    const char* name = a.user_name.data();
+    return QByteArray(name, int(qstrnlen(name, a.user_name.size())));
 }
 
 // What a file without any key reads as.
@@ -71,6 +83,91 @@ void readKeys(const IniFile& ini, ConnSettings& s)
     }
 }
 
+// How long a write waits for another instance to finish its own.
+constexpr int kLockWaitMs = 5000;
+
+// The used entries of a book, in order.
+QList<Abonent> usedEntries(const AbonentBook& book)
+{
+    const int used = std::min<int>(book.users_num, kMaxAbonents);
+    return QList<Abonent>(book.abonents.cbegin(), book.abonents.cbegin() + used);
+}
+
+// The entries of a list that hold an address, in their order.
+QList<Abonent> entriesAt(const QList<Abonent>& entries, const IpAddress& address)
+{
+    QList<Abonent> out;
+    for (const Abonent& a : entries) {
+        if (a.ip_adr == address)
+            out << a;
+    }
+    return out;
+}
+
+// The position of the record in entries, else of the first entry of its address; -1 when
+// neither is there.
+qsizetype findRecord(const QList<Abonent>& entries, const Abonent& record)
+{
+    const qsizetype same = entries.indexOf(record);
+    if (same >= 0)
+        return same;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].ip_adr == record.ip_adr)
+            return i;
+    }
+    return -1;
+}
+
+// Whether the book in the file is the one this instance read or last wrote: the same choice,
+// order and used entries, each name of read taken as the file gives it back after a write.
+bool fileHoldsBook(const AbonentBook& file, const AbonentBook& read)
+{
+    if (file.users_num != read.users_num || file.user_index != read.user_index ||
+        file.sort_prz != read.sort_prz)
+        return false;
+    const QList<Abonent> inFile = usedEntries(file);
+    QList<Abonent> written = usedEntries(read);
+    for (Abonent& a : written)
+        SetAbonentName(a, NameFromFile(nameBytes(a), kAbonentNameSize - 1));
+    return inFile == written;
+}
+
+// What decides a key of a group being written: this instance's settings, the copy it read
+// or last wrote, and what the file holds now.
+struct KeySources {
+    const ConnSettings& mine;
+    const ConnSettings& read;
+    const ConnSettings& file;
+
+    // Whether the key takes this instance's value: unless this instance left it as it read
+    // it and the file holds another value by now, since another instance changed it.
+    template <class T> bool ours(T ConnSettings::*key) const
+    {
+        return mine.*key != read.*key || file.*key == read.*key;
+    }
+};
+
+// Why the lock file could not be had, for the second line of the error. QLockFile does not
+// give the system's reason, so a missing directory, the commonest cause, is looked for here.
+QString lockFailure(const QLockFile& lock, const QString& lockPath)
+{
+    const QString lockName = QDir::toNativeSeparators(lockPath);
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("%1 is held by another program").arg(lockName);
+    case QLockFile::PermissionError:
+        return QStringLiteral("cannot create %1: permission denied").arg(lockName);
+    case QLockFile::NoError:
+    case QLockFile::UnknownError:
+        break;
+    }
+    const QFileInfo dir(QFileInfo(lockPath).absolutePath());
+    if (!dir.isDir())
+        return QStringLiteral("cannot create %1: %2 is not a directory")
+            .arg(lockName, QDir::toNativeSeparators(dir.filePath()));
+    return QStringLiteral("cannot create %1").arg(lockName);
+}
+
 } // namespace
 
 ConnSettingsState& ConnSet()
@@ -81,8 +178,7 @@ ConnSettingsState& ConnSet()
 
 QString AbonentName(const Abonent& a)
 {
-    const char* p = a.user_name.data();
-    return fromCp1251(QByteArray(p, int(qstrnlen(p, a.user_name.size()))));
+    return fromCp1251(nameBytes(a));
 }
 
 void SetAbonentName(Abonent& a, const QByteArray& cp1251Name)
@@ -116,42 +212,113 @@ void ReadConnSettings(ConnSettingsState& state, const QString& path)
     state.saved = s;
 }
 
+AbonentBook MergeAbonentBooks(const AbonentBook& file, const AbonentBook& read,
+                              const AbonentBook& mine)
+{
+    const QList<Abonent> fileEntries = usedEntries(file);
+    const QList<Abonent> readEntries = usedEntries(read);
+    const QList<Abonent> mineEntries = usedEntries(mine);
+    const auto changedHere = [&](const IpAddress& address) {
+        return entriesAt(readEntries, address) != entriesAt(mineEntries, address);
+    };
+
+    QList<Abonent> merged;
+    QList<IpAddress> placed; // changed addresses whose entries of mine are in merged
+    const auto place = [&](const IpAddress& address) {
+        if (!placed.contains(address)) {
+            placed << address;
+            merged << entriesAt(mineEntries, address);
+        }
+    };
+    for (const Abonent& a : fileEntries) {
+        if (changedHere(a.ip_adr))
+            place(a.ip_adr);
+        else
+            merged << a;
+    }
+    for (const Abonent& a : mineEntries) {
+        if (changedHere(a.ip_adr))
+            place(a.ip_adr);
+    }
+    if (merged.size() > kMaxAbonents)
+        merged.resize(kMaxAbonents);
+
+    AbonentBook out;
+    out.users_num = quint8(merged.size());
+    std::copy(merged.cbegin(), merged.cend(), out.abonents.begin());
+    qsizetype chosen = -1;
+    if (mine.user_index < mineEntries.size())
+        chosen = findRecord(merged, mineEntries[mine.user_index]);
+    if (chosen < 0 && file.user_index < fileEntries.size())
+        chosen = findRecord(merged, fileEntries[file.user_index]);
+    out.user_index = quint8(chosen >= 0 ? chosen : merged.size());
+    out.sort_prz = mine.sort_prz != read.sort_prz ? mine.sort_prz : file.sort_prz;
+    return out;
+}
+
 bool WriteConnSettings(ConnSettingsState& state, const QString& path, QString* error)
 {
     const ConnSettings& s = state.cur;
-    if (s == state.saved)
+    const ConnSettings& read = state.saved;
+    if (s == read)
         return true;
     IniFile ini;
+    // A path that is not a regular file is refused as the read below refuses it, before a
+    // lock file is made beside a device or a FIFO.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        ini.loadForSave(path, error);
+        return false;
+    }
+    const QString lockPath = path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(kLockWaitMs)) {
+        if (error)
+            *error = UnableToWriteText(path) + QLatin1Char('\n') + lockFailure(lock, lockPath);
+        return false;
+    }
     if (!ini.loadForSave(path, error))
         return false;
+    ConnSettings inFile = fileDefaults();
+    readKeys(ini, inFile);
+    const KeySources key{s, read, inFile};
+
     ini.setInt(kCurr, "Conn_Prz", s.Conn_Prz);
-    if (!s.serialGroupEquals(state.saved)) {
-        ini.setInt(kDir, "COMPort", s.COMPort);
-        ini.setInt(kDir, "Rate", s.Rate);
-        ini.setInt(kDir, "Repeat", s.Repeat);
-        ini.setInt(kDir, "TimeOut", s.TimeOut);
-        ini.setInt(kDir, "WaitTime", s.WaitTime);
+    if (!s.serialGroupEquals(read)) {
+        if (key.ours(&ConnSettings::COMPort))
+            ini.setInt(kDir, "COMPort", s.COMPort);
+        if (key.ours(&ConnSettings::Rate))
+            ini.setInt(kDir, "Rate", s.Rate);
+        if (key.ours(&ConnSettings::Repeat))
+            ini.setInt(kDir, "Repeat", s.Repeat);
+        if (key.ours(&ConnSettings::TimeOut))
+            ini.setInt(kDir, "TimeOut", s.TimeOut);
+        if (key.ours(&ConnSettings::WaitTime))
+            ini.setInt(kDir, "WaitTime", s.WaitTime);
     }
-    if (!s.ethernetGroupEquals(state.saved)) {
-        ini.setInt(kEth, "Repeat", s.EthRepeat);
-        ini.setInt(kAbonents, "users_num", s.book.users_num);
-        ini.setInt(kAbonents, "user_index", s.book.user_index);
-        ini.setInt(kAbonents, "sort_prz", s.book.sort_prz);
-        const int used = std::min<int>(s.book.users_num, kMaxAbonents);
+    if (!s.ethernetGroupEquals(read)) {
+        if (key.ours(&ConnSettings::EthRepeat))
+            ini.setInt(kEth, "Repeat", s.EthRepeat);
+        const AbonentBook book = fileHoldsBook(inFile.book, read.book)
+                                     ? s.book
+                                     : MergeAbonentBooks(inFile.book, read.book, s.book);
+        ini.setInt(kAbonents, "users_num", book.users_num);
+        ini.setInt(kAbonents, "user_index", book.user_index);
+        ini.setInt(kAbonents, "sort_prz", book.sort_prz);
+        const int used = std::min<int>(book.users_num, kMaxAbonents);
         for (int i = 0; i < used; ++i) {
-            const Abonent& a = s.book.abonents[i];
+            const Abonent& a = book.abonents[i];
             const QByteArray section = abonentSection(i);
-            const char* name = a.user_name.data();
-            ini.setValue(section, "user_name",
-                         QByteArray(name, int(qstrnlen(name, a.user_name.size()))));
+            ini.setValue(section, "user_name", nameBytes(a));
             ini.setInt(section, "ip_adr", AddressToInt(a.ip_adr));
             ini.setInt(section, "port", a.port);
         }
     }
-    if (!s.programGroupEquals(state.saved)) {
-        ini.setInt(kProgram, "VerifyWrites", s.VerifyWrites ? 1 : 0);
-        ini.setValue(kProgram, "SearchInterfaces",
-                     toCp1251(s.SearchInterfaces.join(QLatin1Char(','))));
+    if (!s.programGroupEquals(read)) {
+        if (key.ours(&ConnSettings::VerifyWrites))
+            ini.setInt(kProgram, "VerifyWrites", s.VerifyWrites ? 1 : 0);
+        if (key.ours(&ConnSettings::SearchInterfaces))
+            ini.setValue(kProgram, "SearchInterfaces",
+                         toCp1251(s.SearchInterfaces.join(QLatin1Char(','))));
     }
     if (!ini.save(path, error))
         return false;

@@ -96,10 +96,32 @@ ConnSettingsState& ConnSet();
 void ReadConnSettings(ConnSettingsState& state, const QString& path);
 
 // Writes the groups of state.cur that differ from the saved copy, in one atomic file
-// replacement, and takes the saved copy. Nothing to write: the file is not opened. On
-// failure the file is left as it was, the saved copy is not refreshed, *error reads
-// "Unable to write to <path>" (and the reason), and false is returned.
+// replacement, and takes the saved copy. Nothing to write: the file is not opened.
+// Other instances of the program may share the file, so the write holds the lock file
+// "<path>.lock" (waiting a few seconds for it) and reads the file again first; then it
+// writes only what this instance changed since it last read or wrote the file: Conn_Prz
+// always; in a changed group every key, except a key this instance did not change whose
+// value in the file differs from the saved copy (another instance changed it); and the
+// abonent book as it is here when the file's book is still the saved copy's, otherwise the
+// two merged by MergeAbonentBooks. When nobody else wrote the file, the bytes are those of a
+// write of the changed groups as they are here. state.cur itself is left as it is.
+// On failure (the lock cannot be had, the file cannot be read or written) the file is left
+// as it was, the saved copy is not refreshed, *error reads "Unable to write to <path>" and
+// the reason on a second line, and false is returned.
 bool WriteConnSettings(ConnSettingsState& state, const QString& path, QString* error = nullptr);
+
+// The abonent book to write when the file's book (file) is no longer the one this instance
+// read or last wrote (read), merged by address with this instance's book (mine). The file's
+// entries keep their order, except at the addresses whose entries this instance changed
+// since (added, edited, deleted: the entries of the address in mine differ from those in
+// read): there this instance's entries of the address stand where the file's first one stood,
+// and the file's entries of it go. Such addresses that the file does not hold follow at the
+// end, in mine's order. Entries beyond the 200 the book holds are left out. user_index points
+// at mine's chosen entry (the same record, else the first of its address), or, when that is
+// not in the result, at the file's chosen one, or else past the used entries (none chosen).
+// sort_prz is mine's when this instance changed it, otherwise the file's.
+AbonentBook MergeAbonentBooks(const AbonentBook& file, const AbonentBook& read,
+                              const AbonentBook& mine);
 
 // The abonent that user_index chooses, or none when the index is outside the used records.
 const Abonent* CurrentAbonent(const ConnSettings& s);

@@ -5,15 +5,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct CliRun {
     int exitCode = -1; // -1: it did not finish in time; -2: it crashed
     QString out;
     QString err;
 };
 
-inline CliRun RunCli(const QStringList& args)
+// prepare, when given, sets the process up before it starts.
+inline CliRun RunCli(const QStringList& args,
+                     const std::function<void(QProcess&)>& prepare = nullptr)
 {
     QProcess p;
+    if (prepare)
+        prepare(p);
     p.start(QStringLiteral(QEL2_CLI_PATH), args);
     CliRun r;
     if (!p.waitForFinished(60000))

@@ -282,6 +282,7 @@ TEST_F(Cli, BadFilesAreRefusedOrReadByTheFileRules)
     EXPECT_TRUE(r.out.contains("ip_prz 255 (not chosen)"));
 
     r = run({"read", "--com", com, "-o", program.path()});
-    EXPECT_EQ(r.exitCode, 2) << "the output path is a directory";
+    EXPECT_EQ(r.exitCode, 1) << "the output path is a directory";
     EXPECT_TRUE(r.err.contains("Unable to write to")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("saved in")) << r.err.toStdString();
 }

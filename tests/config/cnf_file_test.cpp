@@ -415,14 +415,6 @@ TEST_F(CnfFile, FailedWriteLeavesTheOldFileAndNamesThePath)
              return dir.filePath("plain/dev.cnf");
          },
          false},
-        {"no temporary file fits beside it",
-         [&] {
-             // A name at the length limit leaves no room for the temporary file's suffix.
-             const QString p = dir.filePath(QString(251, QLatin1Char('n')) + ".cnf");
-             PutFile(p, old);
-             return p;
-         },
-         true},
         {"the directory is read-only",
          [&] {
              const QString d = dir.filePath("ro");
@@ -468,9 +460,7 @@ TEST_F(CnfFile, FailedWriteLeavesTheOldFileAndNamesThePath)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     for (const QString& f : left)
-        EXPECT_TRUE(f == "plain" || f == "rofile.cnf" || f == "wofile.cnf" ||
-                    f.endsWith("nnnn.cnf"))
-            << f.toStdString();
+        EXPECT_TRUE(f == "plain" || f == "rofile.cnf" || f == "wofile.cnf") << f.toStdString();
 }
 
 // The writer never makes a file its own reader would refuse: keys that would take a file

@@ -1,3 +1,4 @@
+#include "config/abonent_book.h"
 #include "config/cp1251.h"
 #include "config/profile.h"
 #include "config/rd_wr_ini.h"
@@ -7,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -311,6 +315,8 @@ TEST_F(ConnSettingsFile, FailedWriteKeepsFileAndSavedCopyStale)
     EXPECT_FALSE(WriteConnSettings(state, badPath, &error));
     EXPECT_TRUE(error.startsWith("Unable to write to " + QDir::toNativeSeparators(badPath)))
         << error.toStdString();
+    EXPECT_EQ(error.section('\n', 1),
+              "cannot create " + badPath + ".lock: " + blocked + " is not a directory");
     EXPECT_EQ(state.saved.Conn_Prz, 0) << "the saved copy stays stale so the next write retries";
 
     // Once the directory can be written, the same state writes.
@@ -351,6 +357,230 @@ TEST_F(ConnSettingsFile, UnreadableFileReadsAsDefaultsAndIsNotReplaced)
                 EXPECT_EQ(FileBytes(c.path), bytes);
             }
         }
+    }
+}
+
+// A lock file held by another program: the write waits for it, then fails with the path and
+// the lock, leaves the file and the saved copy, and succeeds once the lock is free.
+TEST_F(ConnSettingsFile, AWriteWithoutTheLockChangesNothing)
+{
+    read();
+    state.cur.WaitTime = 9;
+    ASSERT_TRUE(write());
+    const QByteArray before = FileBytes(path);
+    const ConnSettings saved = state.saved;
+
+    state.cur.TimeOut = 300;
+    QLockFile other(path + ".lock");
+    ASSERT_TRUE(other.tryLock());
+    QString error;
+    EXPECT_FALSE(write(&error));
+    EXPECT_EQ(error.section('\n', 0, 0), UnableToWriteText(path));
+    EXPECT_TRUE(error.section('\n', 1).contains(path + ".lock")) << error.toStdString();
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(state.saved, saved);
+
+    other.unlock();
+    ASSERT_TRUE(write(&error)) << error.toStdString();
+    ConnSettingsState again;
+    ReadConnSettings(again, path);
+    EXPECT_EQ(again.cur.TimeOut, 300);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"qel_conn.ini"})
+        << "neither the lock file nor a temporary file is left";
+}
+
+namespace
+{
+
+// A book from its used entries, each a name and the last octet of 10.0.0.x.
+struct Entry {
+    const char* name;
+    quint8 host;
+};
+AbonentBook bookOf(std::initializer_list<Entry> entries, int userIndex = 0, int sortPrz = 0)
+{
+    AbonentBook b;
+    for (const Entry& e : entries)
+        b.abonents[b.users_num++] = makeAbonent(e.name, {10, 0, 0, e.host});
+    b.user_index = quint8(userIndex);
+    b.sort_prz = quint8(sortPrz);
+    return b;
+}
+
+// A book as a line of text, so that a failed comparison reads plainly.
+std::string describe(const AbonentBook& b)
+{
+    QString out;
+    for (int i = 0; i < b.users_num; ++i)
+        out += AbonentName(b.abonents[size_t(i)]) +
+               QStringLiteral("@%1 ").arg(b.abonents[size_t(i)].ip_adr[3]);
+    return QStringLiteral("%1| index %2 | sort %3")
+        .arg(out)
+        .arg(b.user_index)
+        .arg(b.sort_prz)
+        .toStdString();
+}
+
+} // namespace
+
+// The merge of the file's book with this instance's changes since it read the book.
+TEST(MergeAbonentBooks, AppliesOnlyThisInstancesChangesByAddress)
+{
+    struct Case {
+        const char* what;
+        AbonentBook file, read, mine, merged;
+    };
+    const Case cases[] = {
+        {"each added one: the file's stays, mine follows", bookOf({{"A", 1}, {"C", 3}}),
+         bookOf({{"A", 1}}), bookOf({{"A", 1}, {"B", 2}}, 1),
+         bookOf({{"A", 1}, {"C", 3}, {"B", 2}}, 2)},
+        {"mine renamed one in place", bookOf({{"A", 1}, {"B", 2}, {"C", 3}}),
+         bookOf({{"A", 1}, {"B", 2}}), bookOf({{"A", 1}, {"B2", 2}}, 1),
+         bookOf({{"A", 1}, {"B2", 2}, {"C", 3}}, 1)},
+        {"mine deleted one the file still has", bookOf({{"A", 1}, {"B", 2}, {"C", 3}}, 2),
+         bookOf({{"A", 1}, {"B", 2}}, 1), bookOf({{"A", 1}}), bookOf({{"A", 1}, {"C", 3}}, 0)},
+        {"the other deleted one mine left alone: it stays deleted", bookOf({{"A", 1}}),
+         bookOf({{"A", 1}, {"B", 2}}), bookOf({{"A", 1}, {"B", 2}, {"D", 4}}),
+         bookOf({{"A", 1}, {"D", 4}})},
+        {"the other renamed one mine left alone: the new name stays", bookOf({{"A", 1}, {"Bx", 2}}),
+         bookOf({{"A", 1}, {"B", 2}}), bookOf({{"A", 1}, {"B", 2}, {"D", 4}}, 1),
+         bookOf({{"A", 1}, {"Bx", 2}, {"D", 4}}, 1)},
+        {"both renamed the same entry: mine wins", bookOf({{"Ax", 1}}), bookOf({{"A", 1}}),
+         bookOf({{"Am", 1}}), bookOf({{"Am", 1}})},
+        {"mine moved an entry to a new address", bookOf({{"A", 1}, {"C", 3}}), bookOf({{"A", 1}}),
+         bookOf({{"A", 5}}), bookOf({{"C", 3}, {"A", 5}}, 1)},
+        {"two entries share an address and mine deleted one",
+         bookOf({{"A", 1}, {"B", 1}, {"C", 3}}), bookOf({{"A", 1}, {"B", 1}}), bookOf({{"A", 1}}),
+         bookOf({{"A", 1}, {"C", 3}})},
+        {"mine chose none: the file's choice follows its entry",
+         bookOf({{"C", 3}, {"B", 2}, {"A", 1}}, 2), bookOf({{"A", 1}, {"B", 2}}, 1),
+         bookOf({{"A", 1}}, 7), bookOf({{"C", 3}, {"A", 1}}, 1)},
+        {"mine chose none and deleted the file's choice: none is chosen",
+         bookOf({{"C", 3}, {"A", 1}, {"B", 2}}, 2), bookOf({{"A", 1}, {"B", 2}}, 1),
+         bookOf({{"A", 1}}, 7), bookOf({{"C", 3}, {"A", 1}}, 2)},
+        {"the chosen entry renamed by the other is found by its address",
+         bookOf({{"Ax", 1}, {"B", 2}}), bookOf({{"A", 1}}), bookOf({{"A", 1}, {"D", 4}}, 0),
+         bookOf({{"Ax", 1}, {"B", 2}, {"D", 4}}, 0)},
+        {"mine changed the order only: the file's order and mine's sort",
+         bookOf({{"A", 1}, {"B", 2}, {"C", 3}}, 0, 0), bookOf({{"A", 1}, {"B", 2}}, 0, 0),
+         bookOf({{"B", 2}, {"A", 1}}, 0, 1), bookOf({{"A", 1}, {"B", 2}, {"C", 3}}, 1, 1)},
+        {"the other changed the sort", bookOf({{"A", 1}}, 0, 1), bookOf({{"A", 1}}),
+         bookOf({{"A", 1}, {"D", 4}}), bookOf({{"A", 1}, {"D", 4}}, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AbonentBook merged = MergeAbonentBooks(c.file, c.read, c.mine);
+        EXPECT_EQ(describe(merged), describe(c.merged));
+        EXPECT_TRUE(merged == c.merged) << "the unused records are empty";
+    }
+}
+
+// A full book in the file takes no more entries; mine's choice, left out, gives way to the
+// file's.
+TEST(MergeAbonentBooks, StopsAtTheBooksSize)
+{
+    AbonentBook file;
+    for (int i = 0; i < kMaxAbonents; ++i)
+        file.abonents[size_t(i)] = makeAbonent("F", {10, 1, quint8(i), 0});
+    file.users_num = kMaxAbonents;
+    file.user_index = 150;
+    const AbonentBook read = bookOf({{"A", 1}});
+    const AbonentBook mine = bookOf({{"A", 1}, {"N", 2}}, 1);
+    const AbonentBook merged = MergeAbonentBooks(file, read, mine);
+    EXPECT_EQ(merged.users_num, kMaxAbonents);
+    EXPECT_TRUE(merged.abonents == file.abonents);
+    EXPECT_EQ(merged.user_index, 150);
+}
+
+// Two instances share the settings file: A and B read it, each changes something, A writes,
+// then B writes. The file then holds both changes, and a later instance reads them.
+TEST_F(ConnSettingsFile, TwoWritersKeepEachOthersChanges)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ConnSettings&)> changeA, changeB;
+        std::function<void(const ConnSettings&)> check;
+    };
+    const auto rename = [](AbonentBook& b, int i, const char* name) {
+        SetAbonentName(b.abonents[size_t(i)], name);
+    };
+    const Case cases[] = {
+        {"each a serial key", [](ConnSettings& s) { s.WaitTime = 5; },
+         [](ConnSettings& s) { s.TimeOut = 300; },
+         [](const ConnSettings& s) {
+             EXPECT_EQ(s.WaitTime, 5);
+             EXPECT_EQ(s.TimeOut, 300);
+         }},
+        {"the same serial key: the later write wins", [](ConnSettings& s) { s.WaitTime = 5; },
+         [](ConnSettings& s) { s.WaitTime = 7; },
+         [](const ConnSettings& s) { EXPECT_EQ(s.WaitTime, 7); }},
+        {"a serial key and an abonent", [](ConnSettings& s) { s.Rate = 19200; },
+         [](ConnSettings& s) {
+             s.book.abonents[2] = makeAbonent("B", {10, 0, 0, 9});
+             s.book.users_num = 3;
+         },
+         [](const ConnSettings& s) {
+             EXPECT_EQ(s.Rate, 19200);
+             EXPECT_EQ(s.book.users_num, 3);
+         }},
+        {"each a program key", [](ConnSettings& s) { s.VerifyWrites = false; },
+         [](ConnSettings& s) { s.SearchInterfaces = QStringList{"eth0"}; },
+         [](const ConnSettings& s) {
+             EXPECT_FALSE(s.VerifyWrites);
+             EXPECT_EQ(s.SearchInterfaces, QStringList{"eth0"});
+         }},
+        {"each added an abonent",
+         [](ConnSettings& s) {
+             s.book.abonents[2] = makeAbonent("A", {10, 0, 0, 8});
+             s.book.users_num = 3;
+         },
+         [](ConnSettings& s) {
+             s.book.abonents[2] = makeAbonent("B", {10, 0, 0, 9});
+             s.book.users_num = 3;
+             s.book.user_index = 2;
+         },
+         [](const ConnSettings& s) {
+             EXPECT_EQ(describe(s.book),
+                       describe(bookOf({{"One", 1}, {"Two", 2}, {"A", 8}, {"B", 9}}, 3)));
+         }},
+        {"one renamed an abonent, the other deleted another",
+         [&](ConnSettings& s) { rename(s.book, 0, "First"); },
+         [](ConnSettings& s) {
+             s.book.user_index = 1;
+             DeleteCurrentAbonent(s.book);
+         },
+         [](const ConnSettings& s) {
+             EXPECT_EQ(describe(s.book), describe(bookOf({{"First", 1}}, 0)));
+         }},
+        {"both renamed the same abonent: the later write wins",
+         [&](ConnSettings& s) { rename(s.book, 1, "ByA"); },
+         [&](ConnSettings& s) { rename(s.book, 1, "ByB"); },
+         [](const ConnSettings& s) {
+             EXPECT_EQ(describe(s.book), describe(bookOf({{"One", 1}, {"ByB", 2}})));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        ConnSettingsState start;
+        ReadConnSettings(start, path);
+        start.cur.book = bookOf({{"One", 1}, {"Two", 2}});
+        ASSERT_TRUE(WriteConnSettings(start, path));
+
+        ConnSettingsState a;
+        ConnSettingsState b;
+        ReadConnSettings(a, path);
+        ReadConnSettings(b, path);
+        c.changeA(a.cur);
+        c.changeB(b.cur);
+        QString error;
+        ASSERT_TRUE(WriteConnSettings(a, path, &error)) << error.toStdString();
+        ASSERT_TRUE(WriteConnSettings(b, path, &error)) << error.toStdString();
+        EXPECT_EQ(b.saved, b.cur) << "the saved copy is this instance's settings";
+
+        ConnSettingsState later;
+        ReadConnSettings(later, path);
+        c.check(later.cur);
     }
 }
 
