@@ -353,11 +353,11 @@ QStringList CnfReadNoteLines(const DeviceConfig& cfg, const CnfReadNotes& notes)
         lines << QStringLiteral("[%1] %2=%3: прочитано як %4")
                      .arg(fromCp1251(n.section), fromCp1251(n.key), fromCp1251(n.text), n.became);
     }
-    for (const ValueRefusal& r : OutOfRangeValues(cfg, ValueUse::File)) {
-        lines << QStringLiteral("%1 — поза допустимим діапазоном; у пристрій не буде записано, "
-                                "доки не виправлено")
-                     .arg(ValueRefusalText(r));
-    }
+    const QList<ValueRefusal> outOfRange = OutOfRangeValues(cfg, ValueUse::File);
+    for (const ValueRefusal& r : outOfRange)
+        lines << QStringLiteral("%1 — поза допустимим діапазоном").arg(ValueRefusalText(r));
+    if (!outOfRange.isEmpty())
+        lines << QStringLiteral("Значення поза допустимим діапазоном у пристрій не записуються.");
     return lines;
 }
 

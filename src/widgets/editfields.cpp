@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+
 void SetFieldEditable(QWidget* field, bool editable)
 {
     if (!field)
@@ -63,6 +65,8 @@ namespace
 
 // Marks the item a list shows a record's value in that none of its items stands for.
 constexpr int kOutsideRole = Qt::UserRole + 0x51;
+// What the time-out field lets the operator type: the three digits of 0..255.
+constexpr int kTimeoutDigits = 3;
 
 } // namespace
 
@@ -111,6 +115,9 @@ void ShowPortInput(const PortFields& fields, const PortInput& shown)
     show(fields.stopBits, shown.stopBits, InputField::StopBits);
     show(fields.parity, shown.parity, InputField::Parity);
     show(fields.dataBits, shown.dataBits, InputField::DataBits);
+    // The field takes the three digits of 0..255 as typed; a longer value from a file is shown
+    // whole, never cut unseen, and the range check refuses it when the group is taken.
+    fields.timeout->setMaxLength(std::max(kTimeoutDigits, int(shown.timeout.size())));
     fields.timeout->setText(shown.timeout);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The notice of a list: a title and lines, all plain text, for more lines than the message
 // dialog holds (the fields a device did not keep after a write, say). The lines scroll when
-// they do not fit; the acknowledge button closes it.
+// they do not fit, and a line longer than the list is wide wraps; the acknowledge button
+// closes it.
 
 #include "ui_noticelist.h"
 #include "widgets/formdialog.h"

@@ -289,6 +289,7 @@ TEST_F(AllParamTest, ShowRecordEdgeCases)
          [](DeviceConfig& r) {
              r.ports[1].regim = 7;
              r.ports[1].port_sett = {4, 5, 6};
+             r.ports[1].timeout = 1000; // beyond the field's three digits: shown whole
              r.net.ip_prz = 7;
          },
          [](AllParamTest& t) {
@@ -302,6 +303,7 @@ TEST_F(AllParamTest, ShowRecordEdgeCases)
                           {"ComboBox6", "7"}};
              for (const auto& s : shown)
                  EXPECT_EQ(t.combo(s.list)->currentText(), s.text) << s.list;
+             EXPECT_EQ(t.edit("Edit15")->text(), "1000");
              EXPECT_EQ(t.child<QLabel>("Label18")->text(), "Режим") << "a mode is shown";
              EXPECT_TRUE(t.form->Record == t.link.deviceRecord) << "showing changes nothing";
              // The next record shown drops the items of the values it does not hold.
@@ -312,6 +314,7 @@ TEST_F(AllParamTest, ShowRecordEdgeCases)
              EXPECT_EQ(t.combo("ComboBox11")->count(), 2);
              EXPECT_EQ(t.combo("ComboBox6")->count(), 2);
              EXPECT_EQ(t.combo("ComboBox7")->currentIndex(), deviceRecord().ports[1].regim);
+             EXPECT_EQ(t.edit("Edit15")->maxLength(), 3) << "three digits to type again";
          }},
         // No IP mode: the prompt keeps its marked look until the operator chooses one.
         {"NoIpModeKeepsThePrompt", [](DeviceConfig& r) { r.net.ip_prz = 255; },

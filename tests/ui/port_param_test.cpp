@@ -187,6 +187,20 @@ TEST_F(PortParamTest, ValuesWithoutAnItemShowAsNumbersAndAreNeverWritten)
     EXPECT_EQ(group.port_sett, (std::array<quint8, 3>{1, 4, 8}));
 }
 
+// A time-out from a file beyond the three digits of the field is shown whole, not cut to
+// another value, and refused when the group is taken.
+TEST_F(PortParamTest, ATimeoutBeyondTheFieldIsShownWholeAndRefused)
+{
+    group.timeout = 1000;
+    open();
+    EXPECT_EQ(edit("Edit3")->text(), "1000");
+    accept();
+    ASSERT_EQ(op.asked.size(), 1);
+    EXPECT_EQ(op.asked[0].line1, "Таймаут поза припустимого діапазону");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(quint32(group.timeout), 1000u) << "nothing taken";
+}
+
 // The server modes empty and grey the remote fields; the working copy keeps the remote
 // values, which show again in a client mode and survive an accept in a server mode.
 TEST_F(PortParamTest, ServerModesGreyTheRemoteFieldsAndKeepTheirValues)
