@@ -578,7 +578,8 @@ TEST_F(CnfFile, SavingOverAnotherEncoding)
     EXPECT_FALSE(notes.utf8);
     EXPECT_EQ(back, cfg);
 
-    const QByteArray utf16("\xFF\xFE[\0C\0O\0M\0M\0O\0N\0_\0P\0A\0R\0]\0", 28);
+    static const char kUtf16[] = "\xFF\xFE[\0C\0O\0M\0M\0O\0N\0_\0P\0A\0R\0]\0";
+    const QByteArray utf16(kUtf16, sizeof kUtf16 - 1);
     PutFile(path, utf16);
     QString error;
     EXPECT_FALSE(WriteCnfFile(cfg, path, &error));
