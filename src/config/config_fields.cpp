@@ -131,6 +131,11 @@ bool FieldInScope(const ConfigField& field, FieldScope scope)
     return false;
 }
 
+FieldScope PortScope(int port)
+{
+    return port == 1 ? FieldScope::Port1 : FieldScope::Port2;
+}
+
 int PortOfField(const ConfigField& field)
 {
     switch (field.group) {

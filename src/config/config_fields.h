@@ -56,6 +56,8 @@ const std::vector<ConfigField>& ConfigFields();
 
 // Whether the field belongs to the scope.
 bool FieldInScope(const ConfigField& field, FieldScope scope);
+// The scope of port 1 or port 2.
+FieldScope PortScope(int port);
 
 // The port a field of a port group belongs to (1 or 2); 0 for the other groups.
 int PortOfField(const ConfigField& field);

@@ -352,3 +352,17 @@ bool RefuseOutOfRange(const DeviceConfig& cfg, ValueUse use, FieldScope scope)
     CurrentOperator().notice(QStringLiteral("Значення поза допустимим діапазоном:"), lines);
     return true;
 }
+
+bool RefuseOutOfRange(const NetConfig& net, ValueUse use)
+{
+    DeviceConfig cfg;
+    cfg.net = net;
+    return RefuseOutOfRange(cfg, use, FieldScope::Network);
+}
+
+bool RefuseOutOfRange(int port, const PortConfig& group, ValueUse use)
+{
+    DeviceConfig cfg;
+    cfg.ports[size_t(port == 1 ? 0 : 1)] = group;
+    return RefuseOutOfRange(cfg, use, PortScope(port));
+}

@@ -150,3 +150,6 @@ QString ValueRefusalText(const ValueRefusal& r);
 // Before a write: when cfg holds a value out of range, tells the operator which fields, with
 // their values, and that nothing was written, and returns true: nothing may be sent then.
 bool RefuseOutOfRange(const DeviceConfig& cfg, ValueUse use, FieldScope scope = FieldScope::All);
+// The same for the network group, or the group of port 1 or 2, written on its own.
+bool RefuseOutOfRange(const NetConfig& net, ValueUse use);
+bool RefuseOutOfRange(int port, const PortConfig& group, ValueUse use);

@@ -96,12 +96,8 @@ void TFormConEth::BitBtn1Click()
     }
     // "Записати в пристрій" with an address assignment outside the list stays here for the
     // operator to choose one.
-    if (mode_ == EditMode::WriteDevice) {
-        DeviceConfig written = record_;
-        written.net = net;
-        if (RefuseOutOfRange(written, ValueUse::SerialWrite, FieldScope::Network))
-            return;
-    }
+    if (mode_ == EditMode::WriteDevice && RefuseOutOfRange(net, ValueUse::SerialWrite))
+        return;
     record_.net = net;
     if (nameEditable())
         SetBoxName(record_, name); // an empty field leaves the name all zero

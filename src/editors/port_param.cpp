@@ -67,13 +67,8 @@ void TFormPort_Param::BitBtn3Click()
     }
     // "Записати в пристрій" with a value the lists have no item for stays here for the
     // operator to choose one.
-    if (mode_ == EditMode::WriteDevice) {
-        DeviceConfig written;
-        written.ports[size_t(port_ - 1)] = work_;
-        if (RefuseOutOfRange(written, ValueUse::SerialWrite,
-                             port_ == 1 ? FieldScope::Port1 : FieldScope::Port2))
-            return;
-    }
+    if (mode_ == EditMode::WriteDevice && RefuseOutOfRange(port_, work_, ValueUse::SerialWrite))
+        return;
     group_ = work_;
     accepted_ = true;
     accept();

@@ -167,14 +167,12 @@ bool serialWriteSends(const ConfigField& field, const DeviceConfig& written)
     return true;
 }
 
-// Whether the values of the scope may go to the device: a value no form would accept is
-// refused before anything is sent, with the operator told which.
-bool mayWrite(const DeviceConfig& cfg, FieldScope scope, CommandFailure* failure)
+// A write refused before anything was sent (a value no form would accept; the operator has
+// been told which): nothing failed, and the write did not happen.
+bool refused(CommandFailure* failure)
 {
-    if (!RefuseOutOfRange(cfg, ValueUse::SerialWrite, scope))
-        return true;
     if (failure)
-        *failure = CommandFailure(); // nothing was sent, so nothing failed
+        *failure = CommandFailure();
     return false;
 }
 
@@ -197,10 +195,8 @@ bool ReadNetConfig(LinkContext& ctx, NetConfig& net)
 
 bool WriteNetConfig(LinkContext& ctx, const NetConfig& net, CommandFailure* failure)
 {
-    DeviceConfig values;
-    values.net = net;
-    if (!mayWrite(values, FieldScope::Network, failure))
-        return false;
+    if (RefuseOutOfRange(net, ValueUse::SerialWrite))
+        return refused(failure);
     BusyScope busy;
     Sequence s(ctx);
     writeNet(s, net);
@@ -237,10 +233,8 @@ bool WritePortConfig(LinkContext& ctx, int port, const PortConfig& group, Comman
             *failure = CommandFailure(); // nothing was sent, so nothing failed
         return false;
     }
-    DeviceConfig values;
-    values.ports[size_t(port - 1)] = group;
-    if (!mayWrite(values, port == 1 ? FieldScope::Port1 : FieldScope::Port2, failure))
-        return false;
+    if (RefuseOutOfRange(port, group, ValueUse::SerialWrite))
+        return refused(failure);
     BusyScope busy;
     Sequence s(ctx);
     writePort(s, port, group);
@@ -257,8 +251,8 @@ bool ReadDeviceConfig(LinkContext& ctx, DeviceConfig& cfg)
 
 bool WriteDeviceConfig(LinkContext& ctx, const DeviceConfig& cfg, CommandFailure* failure)
 {
-    if (!mayWrite(cfg, FieldScope::All, failure))
-        return false;
+    if (RefuseOutOfRange(cfg, ValueUse::SerialWrite))
+        return refused(failure);
     BusyScope busy;
     Sequence s(ctx);
     writeNet(s, cfg.net);
@@ -302,7 +296,7 @@ WriteCheck ReadBackPortConfig(LinkContext& ctx, int port, const PortConfig& writ
     sent.ports[i] = written;
     if (!ReadPortConfig(ctx, port, read.ports[i]))
         return {};
-    return compareSent(sent, read, port == 1 ? FieldScope::Port1 : FieldScope::Port2);
+    return compareSent(sent, read, PortScope(port));
 }
 
 WriteCheck ReadBackDeviceConfig(LinkContext& ctx, const DeviceConfig& written)
