@@ -1,5 +1,7 @@
 #include "app/about.h"
 
+#include "config/devconfig.h"
+
 #include <QHBoxLayout>
 
 namespace
@@ -19,7 +21,7 @@ struct Credit {
 // What the program is, the roles behind it, and where to get support. No people are named.
 constexpr Credit kCredits[] = {
     {u"Програма", u"сервіс і конфігурування QEL_2"},
-    {u"Пристрій", u"QEL_2 (CH9121), версія 39"},
+    {u"Пристрій", u"QEL_2 (CH9121), версія %1"},
     {u"Зв'язок", u"COM-порт або Ethernet (UDP)"},
     {u"Автор програми", u"див. README"},
     {u"Керівник проєкту", u"див. README"},
@@ -93,7 +95,11 @@ void TFormAbout::fillCredits()
         role->setIndent(8);
         setBackground(role, QColor(214, 214, 214));
 
-        auto* text = new QLabel(QString::fromUtf16(c.text), panel);
+        // The device row names the served firmware version from its one constant.
+        QString caption = QString::fromUtf16(c.text);
+        if (caption.contains(QLatin1String("%1")))
+            caption = caption.arg(kSupportedVersion);
+        auto* text = new QLabel(caption, panel);
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont bold = text->font();

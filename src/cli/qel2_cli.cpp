@@ -50,7 +50,7 @@ const char* const kHelp = R"(Usage:
   qel2_cli discover [--iface NAME]... [--window MS] [-v]
                                             find devices by broadcast: one line per device,
                                             MAC, address, vVERSION, interface, name; a
-                                            version other than 39 is marked (not served)
+                                            version other than %1 is marked (not served)
   qel2_cli diff A B                         the fields that differ between two
                                             configurations; A and B are each a FILE.cnf,
                                             --com N or --ip A.B.C.D
@@ -79,7 +79,7 @@ Options for discover (with --device-port and --reply-port above):
                      interface only 127.255.255.255 is used.
   --window MS        how long replies are collected, 1..60000 ms (default 1000)
   -v                 print what the search tried and what came back (on stderr)
-Only devices with firmware version 39 are served.
+Only devices with firmware version %1 are served.
 
 A write is verified: the device is read back, and every field the write sent is compared
 with what was written. Each field the device did not keep is printed on stdout as
@@ -325,7 +325,7 @@ class DeviceLink
 public:
     explicit DeviceLink(const Options& o) : o_(o) { InitLinkContext(ctx); }
 
-    // Opens the serial port or the Ethernet link and checks that a version-39 device answers;
+    // Opens the serial port or the Ethernet link and checks that a device of the served version answers;
     // over Ethernet its configuration is then in ctx.deviceRecord.
     int open()
     {
@@ -355,7 +355,7 @@ public:
         if (!ExecCommand(ctx, 0x01, nullptr, 0))
             return failed();
         const int version = ctx.receiveBuffer[0];
-        if (version != kSupportedVersion) {
+        if (!IsServedVersion(version)) {
             err() << "error: the device has firmware version " << version << "; only version "
                   << kSupportedVersion << " is served" << Qt::endl;
             return ExitLink;
@@ -487,7 +487,7 @@ int cmdWrite(const Options& o)
     if (const int rc = readFileArgument(o, cfg, &notes))
         return rc;
     const QString& path = o.positional[0];
-    if (cfg.box_vers != kSupportedVersion) {
+    if (!IsServedVersion(cfg.box_vers)) {
         err() << "qel2_cli: " << path << " is not a configuration file of a QEL_2 device of "
               << "version " << kSupportedVersion << " (box_vers " << cfg.box_vers << ")"
               << Qt::endl;
@@ -651,7 +651,7 @@ int RunCli(const QStringList& args)
 {
     if (args.size() < 2 || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
-        out() << kHelp;
+        out() << QString::fromUtf8(kHelp).arg(kSupportedVersion);
         out().flush();
         return args.size() < 2 ? ExitUsage : ExitOk;
     }

@@ -379,7 +379,7 @@ bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
         ShowErrorText(error);
         return false;
     }
-    if (cfg.box_vers == kSupportedVersion) {
+    if (IsServedVersion(cfg.box_vers)) {
         const QStringList lines = CnfReadNoteLines(cfg, notes);
         if (!lines.isEmpty())
             CurrentOperator().notice(

@@ -17,6 +17,12 @@
 
 // The only firmware version the tool serves; records it builds itself carry it.
 constexpr quint8 kSupportedVersion = 39;
+// Whether the tool serves a device, or a file, of this firmware version. Every check of a
+// device's or a file's version asks this, so a second served version is added here alone.
+constexpr bool IsServedVersion(int version)
+{
+    return version == kSupportedVersion;
+}
 constexpr int kBoxNameSize = 20;
 
 #pragma pack(push, 1)

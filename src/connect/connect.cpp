@@ -26,7 +26,6 @@ constexpr int kMaxTimeOut = 5000;
 constexpr int kSerialQueueSize = 1000;
 constexpr int kSettleMs = 300;
 constexpr quint8 kVersionCommand = 0x01;
-constexpr int kServedFirmwareVersion = 39;
 constexpr QSize kSerialPageSize(630, 256);
 constexpr QSize kEthernetPageSize(474, 212);
 
@@ -295,10 +294,10 @@ bool TFormConnect::ConnectDirect()
         return false;
 
     const int version = link_.receiveBuffer[0];
-    if (version != kServedFirmwareVersion) {
+    if (!IsServedVersion(version)) {
         CurrentOperator().ask(MsgNotice, QStringLiteral("Версія ПО пристрою %1").arg(version),
                               QStringLiteral("Програма обслуговує пристрої QEL_2 версією %1")
-                                  .arg(kServedFirmwareVersion));
+                                  .arg(kSupportedVersion));
         return false;
     }
     return true;

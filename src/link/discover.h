@@ -79,7 +79,7 @@ struct FoundDevice {
     int replies = 0;         // datagrams taken from it (duplicates included)
 
     QString name() const; // the device name, or empty before its configuration came
-    bool supported() const { return version == kSupportedVersion; }
+    bool supported() const { return IsServedVersion(version); }
 };
 
 // A reply that was not taken, and why.

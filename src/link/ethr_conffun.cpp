@@ -160,7 +160,7 @@ bool connectTo(LinkContext& ctx, const IpAddress& address)
                         QStringLiteral("Не виконана друга команда з'єднання з пристроєм.")))
         return false;
     ctx.deviceMac = MacOfReply(replyOf(ctx));
-    if (version != kSupportedVersion) {
+    if (!IsServedVersion(version)) {
         notice(
             QStringLiteral("Версія пристрою %1. MAC_адр. %2")
                 .arg(version)
