@@ -361,15 +361,18 @@ TEST_F(ConnectDialogTest, OnlyFirmwareVersion39IsServed)
 TEST_F(ConnectDialogTest, APortThatCannotBeOpenedIsNamedWithTheReason)
 {
     open();
-    sim.stop(); // the port vanishes after the list was made
+    // The port vanishes after the list was made. COM7 is mapped to a path of the test's own
+    // that is gone, since another test running beside this one may be given the simulator's
+    // pseudo-terminal number again.
+    sim.stop();
+    const QString gone = program.path() + QStringLiteral("/ttyGone");
+    ASSERT_TRUE(program.mapComPort(kSimCom, gone));
     pressConnect();
     ASSERT_EQ(op.asked.size(), 1);
     EXPECT_EQ(op.asked[0].kind, MsgError);
     EXPECT_EQ(op.asked[0].line1, "Комунікаційний порт СОМ7 недоступний");
     EXPECT_TRUE(op.asked[0].line1.contains(QStringLiteral("СОМ"))) << "Cyrillic letters";
-    EXPECT_TRUE(op.asked[0].line2.contains(sim.slavePath()) ||
-                op.asked[0].line2.contains(QStringLiteral("/dev/pts/")))
-        << op.asked[0].line2.toStdString();
+    EXPECT_TRUE(op.asked[0].line2.contains(gone)) << op.asked[0].line2.toStdString();
     EXPECT_EQ(link.port, nullptr);
     EXPECT_FALSE(dialog->Connected);
 }
