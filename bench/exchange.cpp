@@ -7,8 +7,9 @@
 #include "bench_support.h"
 #include "config/profile.h"
 #include "config/program.h"
-#include "link/comportfunctions.h"
 #include "link/qelbox.h"
+#include "link/serial_exchange.h"
+#include "link/serial_link.h"
 #include "sim/serial_device.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ bool openLink(LinkContext& ctx, SimSerialDevice& sim, const QString& settings)
         return false;
     InitLinkContext(ctx);
     ComOpenError error;
-    ctx.port = OpenComPort(1, 9600, 8, 0, 0, 1000, 1000, true, false, &error);
+    ctx.port = OpenLinkPort(1, 9600, &error);
     if (!ctx.port)
         std::fprintf(stderr, "open: %s\n", qPrintable(error.text()));
     return bool(ctx.port);
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
                            {0x10, {1}},
                            {0x11, {192, 168, 1, 10}}};
     for (int i = 0; i < 10; ++i)
-        ExecCommand(ctx, 0x01);
+        ExecCommand(ctx, Cmd::Version);
 
     const int kCommands = 200;
     std::vector<double> overheadMs;
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     const double cpu0 = cpuSeconds();
     wall.start();
-    ExecCommand(ctx, 0x01);
+    ExecCommand(ctx, Cmd::Version);
     const double wallS = double(wall.nsecsElapsed()) / 1e9;
     const double cpuPerWall = (cpuSeconds() - cpu0) / wallS;
     std::printf("silent device: result=%d wall_s=%.3f cpu_s=%.4f\n", ctx.resultCode, wallS,
@@ -126,7 +127,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(200, [&] { sim.closeMaster(); });
     const double cpu1 = cpuSeconds();
     wall.restart();
-    ExecCommand(ctx, 0x01);
+    ExecCommand(ctx, Cmd::Version);
     const double vanishWall = double(wall.nsecsElapsed()) / 1e9;
     std::printf("vanished device: result=%d wall_s=%.3f cpu_per_wall=%.3f\n", ctx.resultCode,
                 vanishWall, (cpuSeconds() - cpu1) / vanishWall);

@@ -104,7 +104,7 @@ private:
     void N11Click();
     void N21Click();
     void N2Click();
-    void showTcpState(quint8 code, int port);
+    void showTcpState(int port);
     void NconnectClick();
     void NversClick();
     void NExitClick();

@@ -16,6 +16,7 @@
 #include "link/discover.h"
 #include "link/ethr_conffun.h"
 #include "link/qelbox.h"
+#include "link/serial_link.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +33,8 @@ namespace
 {
 
 enum ExitCodes { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitDiffer = 1, ExitNotSaved = 1 };
+
+constexpr qint32 kSerialRate = 9600; // the device's configuration line
 
 const char* const kHelp = R"(Usage:
   qel2_cli show FILE.cnf                    print a configuration, one field per line
@@ -325,8 +327,8 @@ class DeviceLink
 public:
     explicit DeviceLink(const Options& o) : o_(o) { InitLinkContext(ctx); }
 
-    // Opens the serial port or the Ethernet link and checks that a device of the served version answers;
-    // over Ethernet its configuration is then in ctx.deviceRecord.
+    // Opens the serial port or the Ethernet link and checks that a device of the served version
+    // answers; over Ethernet its configuration is then in ctx.deviceRecord.
     int open()
     {
         if (o_.ip) {
@@ -339,28 +341,28 @@ public:
             err() << "error: no link to " << AddressText(*o_.ip) << Qt::endl;
             return ExitLink;
         }
-        ComOpenError why;
-        ctx.port =
-            OpenComPort(o_.com, 9600, 8, ComParityNone, ComOneStop, 1000, 1000, true, false, &why);
-        if (!ctx.port) {
-            err() << "error: COM" << o_.com << " cannot be opened: " << why.text() << Qt::endl;
+        SerialLinkSettings settings;
+        settings.comPort = o_.com;
+        settings.rate = kSerialRate;
+        settings.replyTimeoutMs = o_.wait * 1000;
+        settings.interByteTimeoutMs = o_.gap;
+        settings.attempts = o_.attempts;
+        const SerialLinkOutcome outcome = OpenSerialLink(ctx, settings);
+        switch (outcome.result) {
+        case SerialLinkResult::Opened:
+            return ExitOk;
+        case SerialLinkResult::PortUnavailable:
+            err() << "error: COM" << o_.com << " cannot be opened: " << outcome.portError.text()
+                  << Qt::endl;
             return ExitLink;
-        }
-        SetComTimeouts(ctx.port.get(), kComReadIntervalImmediate, 0, 0);
-        QThread::msleep(300); // the adapter settles after DTR comes up
-        ctx.baudRate = 9600;
-        ctx.replyTimeout = o_.wait * 1000;
-        ctx.interByteTimeout = o_.gap;
-        ctx.attemptCount = quint8(o_.attempts);
-        if (!ExecCommand(ctx, 0x01, nullptr, 0))
+        case SerialLinkResult::NoAnswer:
             return failed();
-        const int version = ctx.receiveBuffer[0];
-        if (!IsServedVersion(version)) {
-            err() << "error: the device has firmware version " << version << "; only version "
-                  << kSupportedVersion << " is served" << Qt::endl;
+        case SerialLinkResult::OtherVersion:
+            err() << "error: the device has firmware version " << outcome.version
+                  << "; only version " << kSupportedVersion << " is served" << Qt::endl;
             return ExitLink;
         }
-        return ExitOk;
+        return ExitLink;
     }
 
     // The failure of the last command sent, on stderr: a single command, or a read, which
@@ -588,17 +590,17 @@ int cmdQuery(const Options& o)
         return ExitOk;
     }
     const int which = int(what.indexOf(o.positional[0]));
-    const quint8 codes[] = {0x81, 0x03, 0x04};
-    if (!ExecCommand(link.ctx, codes[which], nullptr, 0))
-        return link.failed();
-    const auto& r = link.ctx.receiveBuffer;
     if (which == 0) {
         std::array<quint8, 6> mac{};
-        std::copy_n(r.begin(), mac.size(), mac.begin());
+        if (!ReadMac(link.ctx, &mac))
+            return link.failed();
         out() << MacText(mac) << Qt::endl;
-    } else {
-        out() << r[0] << (r[0] == 1 ? " (connected)" : " (not connected)") << Qt::endl;
+        return ExitOk;
     }
+    TcpState state;
+    if (!ReadTcpState(link.ctx, which, &state))
+        return link.failed();
+    out() << state.value << (state.connected() ? " (connected)" : " (not connected)") << Qt::endl;
     return ExitOk;
 }
 

@@ -9,11 +9,10 @@
 #include "link/comportfunctions.h"
 #include "link/ethr_conffun.h"
 #include "link/qelbox.h"
+#include "link/serial_link.h"
 #include "widgets/editfields.h"
 #include "widgets/statusline.h"
 #include "widgets/suplfunc.h"
-
-#include <QThread>
 
 namespace
 {
@@ -23,9 +22,6 @@ constexpr int kMinWaitTime = 1;
 constexpr int kMaxWaitTime = 120;
 constexpr int kMinTimeOut = 55;
 constexpr int kMaxTimeOut = 5000;
-constexpr int kSerialQueueSize = 1000;
-constexpr int kSettleMs = 300;
-constexpr quint8 kVersionCommand = 0x01;
 constexpr QSize kSerialPageSize(630, 256);
 constexpr QSize kEthernetPageSize(474, 212);
 
@@ -257,50 +253,34 @@ bool TFormConnect::storeSettings()
 bool TFormConnect::ConnectDirect()
 {
     const ConnSettings& s = ConnSet().cur;
-    if (link_.port) {
-        link_.port->close();
-        link_.port.reset();
-    }
-
-    ComOpenError error;
-    link_.port = OpenComPort(s.COMPort, s.Rate, 8, ComParityNone, ComOneStop, kSerialQueueSize,
-                             kSerialQueueSize, true, false, &error);
-    if (!link_.port) {
+    SerialLinkSettings settings;
+    settings.comPort = s.COMPort;
+    settings.rate = s.Rate;
+    settings.replyTimeoutMs = s.WaitTime * 1000;
+    settings.interByteTimeoutMs = s.TimeOut;
+    settings.attempts = s.Repeat;
+    const SerialLinkOutcome outcome = OpenSerialLink(link_, settings);
+    switch (outcome.result) {
+    case SerialLinkResult::Opened:
+        return true;
+    case SerialLinkResult::PortUnavailable:
         CurrentOperator().ask(
             MsgError, QStringLiteral("Комунікаційний порт СОМ%1 недоступний").arg(s.COMPort),
 #ifdef Q_OS_WIN
             QString());
 #else
-            error.text());
+            outcome.portError.text());
 #endif
         return false;
-    }
-    SetComTimeouts(link_.port.get(), kComReadIntervalImmediate, 0, 0);
-
-    // Lets the device's line settle after DTR came up; the window is not repainted meanwhile.
-    QThread::msleep(kSettleMs);
-
-    link_.baudRate = s.Rate;
-    link_.replyTimeout = s.WaitTime * 1000;
-    link_.interByteTimeout = s.TimeOut;
-    link_.attemptCount = s.Repeat;
-
-    bool answered = false;
-    {
-        BusyScope busy;
-        answered = ExecCommand(link_, kVersionCommand);
-    }
-    if (!answered)
+    case SerialLinkResult::NoAnswer: // the exchange has asked its retry question
         return false;
-
-    const int version = link_.receiveBuffer[0];
-    if (!IsServedVersion(version)) {
-        CurrentOperator().ask(MsgNotice, QStringLiteral("Версія ПО пристрою %1").arg(version),
-                              QStringLiteral("Програма обслуговує пристрої QEL_2 версією %1")
-                                  .arg(kSupportedVersion));
+    case SerialLinkResult::OtherVersion:
+        CurrentOperator().ask(
+            MsgNotice, QStringLiteral("Версія ПО пристрою %1").arg(outcome.version),
+            QStringLiteral("Програма обслуговує пристрої QEL_2 версією %1").arg(kSupportedVersion));
         return false;
     }
-    return true;
+    return false;
 }
 
 // The Ethernet link to the abonent: the connection commands, the version check and the

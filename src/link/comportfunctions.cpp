@@ -235,14 +235,6 @@ std::unique_ptr<QSerialPort> OpenComPort(int n, qint32 baudRate, int dataBits, i
     return port;
 }
 
-bool SetComTimeouts(QSerialPort* port, quint32 readInterval, quint32 readMultiplier,
-                    quint32 readConstant)
-{
-    if (!port || !port->isOpen())
-        return false;
-    return readInterval == kComReadIntervalImmediate && readMultiplier == 0 && readConstant == 0;
-}
-
 bool ClearComError(QSerialPort* port)
 {
     if (!port || !port->isOpen())

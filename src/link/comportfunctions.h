@@ -19,8 +19,6 @@ enum ComStopBitsCodes { ComOneStop = 0, ComOneAndHalfStop = 1, ComTwoStop = 2 };
 
 constexpr qint32 kComMinRate = 110;
 constexpr qint32 kComMaxRate = 256000;
-// The read time-outs that make every read return at once with what has arrived.
-constexpr quint32 kComReadIntervalImmediate = 0xFFFFFFFFu;
 
 // Why a port could not be opened, for the second line of the operator's message.
 struct ComOpenError {
@@ -93,13 +91,6 @@ bool ComPortPresent(int n);
 std::unique_ptr<QSerialPort> OpenComPort(int n, qint32 baudRate, int dataBits, int parityCode,
                                          int stopBitsCode, int inQueue, int outQueue, bool dtr,
                                          bool rts, ComOpenError* error = nullptr);
-
-// The read time-outs of the port. Reads of this port never wait: they return at once with
-// what has arrived, which is the setting "interval 0xFFFFFFFF, multiplier 0, constant 0".
-// Returns true for that setting on an open port; any other setting cannot be honoured and
-// gives false.
-bool SetComTimeouts(QSerialPort* port, quint32 readInterval, quint32 readMultiplier,
-                    quint32 readConstant);
 
 // Clears the port's error state. False when there is no open port.
 bool ClearComError(QSerialPort* port);

@@ -2,7 +2,7 @@
 
 #include "config/group_input.h"
 #include "config/operator.h"
-#include "link/qelbox.h"
+#include "link/serial_exchange.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,14 +10,6 @@
 
 namespace
 {
-
-struct PortCodes {
-    quint8 regim, port, remoteIp, remotePort, rate, sett, timeout;
-};
-constexpr PortCodes kRead[2] = {{0x60, 0x64, 0x65, 0x66, 0x71, 0x72, 0x73},
-                                {0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96}};
-constexpr PortCodes kWrite[2] = {{0x10, 0x14, 0x15, 0x16, 0x21, 0x22, 0x23},
-                                 {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46}};
 
 // Sends a command whose data is the bytes of a field, little-endian for integers. The field
 // comes as a copy: in the packed record an integer may lie at any address, where no
@@ -109,38 +101,38 @@ void commit(Sequence& s, CommitWhich which)
     // Every command is sent whatever became of the ones before: each failure has shown its
     // own question, and the sequence goes on.
     if (which == CommitWhich::Port1) {
-        s.send(0x17, quint8(0));
-        s.send(0x24, quint8(1));
-        s.send(0x26, quint8(1));
-        s.send(0x25, packetLength);
+        s.send(Cmd::RandomPort1, quint8(0));
+        s.send(Cmd::DisconnectOnCable1, quint8(1));
+        s.send(Cmd::ClearOnConnect1, quint8(1));
+        s.send(Cmd::PacketLength1, packetLength);
     } else if (which == CommitWhich::Port2) {
-        s.send(0x47, quint8(0));
-        s.send(0x49, quint8(1));
-        s.send(0x48, packetLength);
+        s.send(Cmd::RandomPort2, quint8(0));
+        s.send(Cmd::ClearOnConnect2, quint8(1));
+        s.send(Cmd::PacketLength2, packetLength);
     }
-    s.send(0x0D);
-    s.send(0x02);
+    s.send(Cmd::Save);
+    s.send(Cmd::Restart);
 }
 
 void writeNet(Sequence& s, const NetConfig& net)
 {
     if (net.ip_prz == 0) {
-        if (!s.send(0x11, net.ip_adr))
+        if (!s.send(Cmd::WriteIp, net.ip_adr))
             return;
-        if (s.send(0x12, net.net_mask))
-            s.send(0x13, net.gateway);
+        if (s.send(Cmd::WriteMask, net.net_mask))
+            s.send(Cmd::WriteGateway, net.gateway);
     }
     // 255 means the mode was never chosen: sending it would switch the device's address
     // assignment blindly, so the mode is left as the device has it.
     if (net.ip_prz != 255)
-        s.send(0x33, net.ip_prz);
+        s.send(Cmd::WriteIpMode, net.ip_prz);
     commit(s, CommitWhich::None);
 }
 
 // port is 1 or 2.
 void writePort(Sequence& s, int port, const PortConfig& group)
 {
-    const PortCodes& c = kWrite[port - 1];
+    const Cmd::PortCodes& c = Cmd::WritePort[size_t(port - 1)];
     const bool client = IsClientMode(group.regim);
     bool ok = s.send(c.regim, group.regim) && s.send(c.port, group.port);
     if (ok && client)
@@ -150,7 +142,7 @@ void writePort(Sequence& s, int port, const PortConfig& group)
         return;
     ok = s.send(c.timeout, group.timeout);
     if (port == 2)
-        s.send(0x39, quint8(1)); // port 2 switched on, whatever became of the time-out
+        s.send(Cmd::Port2On, quint8(1)); // port 2 switched on, whatever became of the time-out
     if (ok)
         commit(s, port == 1 ? CommitWhich::Port1 : CommitWhich::Port2);
 }
@@ -189,8 +181,8 @@ bool ReadNetConfig(LinkContext& ctx, NetConfig& net)
 {
     BusyScope busy;
     net.ip_prz = 255;
-    return read(ctx, 0x61, net.ip_adr) && read(ctx, 0x62, net.net_mask) &&
-           read(ctx, 0x63, net.gateway);
+    return read(ctx, Cmd::ReadIp, net.ip_adr) && read(ctx, Cmd::ReadMask, net.net_mask) &&
+           read(ctx, Cmd::ReadGateway, net.gateway);
 }
 
 bool WriteNetConfig(LinkContext& ctx, const NetConfig& net, CommandFailure* failure)
@@ -208,7 +200,7 @@ bool ReadPortConfig(LinkContext& ctx, int port, PortConfig& group)
     if (!validPort(port))
         return false;
     BusyScope busy;
-    const PortCodes& c = kRead[port - 1];
+    const Cmd::PortCodes& c = Cmd::ReadPort[size_t(port - 1)];
     // The integers of the packed group are read into aligned copies and stored back; a field
     // that is not read keeps what the caller put there.
     quint16 localPort = group.port;

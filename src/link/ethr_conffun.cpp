@@ -140,6 +140,7 @@ ConfigBlock replyOf(const LinkContext& ctx)
 
 bool connectTo(LinkContext& ctx, const IpAddress& address)
 {
+    ctx.deviceVersion = 0;
     if (!openSockets(ctx))
         return false;
     ctx.deviceAddress = QHostAddress(QStringLiteral("%1.%2.%3.%4")
@@ -168,7 +169,10 @@ bool connectTo(LinkContext& ctx, const IpAddress& address)
             QStringLiteral("Програма обслуговує пристрої QEL_2 версією %1").arg(kSupportedVersion));
         return false;
     }
-    return ReadConfigEth(ctx);
+    if (!ReadConfigEth(ctx))
+        return false;
+    ctx.deviceVersion = version;
+    return true;
 }
 
 } // namespace

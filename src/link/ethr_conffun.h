@@ -5,7 +5,7 @@
 // from it and the device's MAC while the link is open.
 
 #include "config/devconfig.h"
-#include "link/qelbox.h"
+#include "link/udp_exchange.h"
 
 // The requests: the first ("CH9121_CFG_FLAG", 0x04) and the second ("NET_MODULE_COMM", 0x04)
 // connection command, and the read of the configuration of the device with this MAC.

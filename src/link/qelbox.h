@@ -1,6 +1,7 @@
 #pragma once
 // The link context: the one record that holds the open serial port and the UDP sockets,
-// the buffers, the exchange settings and the outcome of the last exchange.
+// the buffers, the exchange settings and the outcome of the last exchange. The exchanges
+// themselves are in serial_exchange.h and udp_exchange.h.
 
 #include "config/devconfig.h"
 
@@ -37,13 +38,6 @@ constexpr quint16 kReplyUdpPort = 60000;  // where its replies come to
 // Every datagram of the Ethernet protocol, request and reply, has exactly this size.
 constexpr int kDatagramSize = 285;
 using ConfigBlock = std::array<quint8, kDatagramSize>;
-// Bytes 0 to 15 of every datagram are one of two signatures, 15 characters and a zero;
-// byte 16 is the command.
-constexpr int kSignatureSize = 16;
-constexpr int kCommandAt = 16;
-inline constexpr char kCfgSignature[kSignatureSize] = "CH9121_CFG_FLAG";
-inline constexpr char kModuleSignature[kSignatureSize] = "NET_MODULE_COMM";
-
 // A datagram the UDP exchange dropped while it waited for the reply: its sender, why it was
 // not the reply, and how many came from that sender for that reason.
 struct DroppedDatagram {
@@ -99,11 +93,9 @@ struct LinkContext {
     qint32 replyTimeout = 2000;   // serial: ms to the first byte; Ethernet: µs to the reply
     quint8 attemptCount = 2;
 
-    std::array<QString, ResultCodeCount> resultTexts;
     qint32 resultCode = 0;
     // Where "Обмін..." is shown while an exchange runs; empty when there is no such place.
     std::function<void(const QString&)> statusPanel;
-    QString messageText; // the last formatted failure message
     quint8 lastCommand = 0;
 
     // The Ethernet link's picture of its device, while the link is open: the configuration
@@ -112,6 +104,9 @@ struct LinkContext {
     ConfigBlock configBlock{};
     DeviceConfig deviceRecord{};
     std::array<quint8, 6> deviceMac{};
+    // The firmware version the device reported when the link was opened; 0 while no link is
+    // open.
+    int deviceVersion = 0;
 
     // True while an exchange runs on this context (including its retry question); set by the
     // exchange's ExchangeGuard, which also keeps the operator's input away meanwhile.
@@ -123,14 +118,14 @@ struct LinkContext {
 };
 
 // Fills the context with its defaults: no port or sockets, 9600 bit/s, 2 attempts, reply
-// length 0, 10 ms between bytes, 2000 ms to the first byte, no status panel, and the result
-// texts. The buffers are left as they are.
+// length 0, 10 ms between bytes, 2000 ms to the first byte, no status panel, result 0. The
+// buffers are left as they are.
 void InitLinkContext(LinkContext& ctx);
 
 // Closes the serial port and both UDP sockets of the context and forgets them, and clears
-// the Ethernet link's configuration block, device record and MAC. While an exchange runs on
-// the context nothing is closed and false is returned: the exchange would go on with a port
-// that is gone.
+// the Ethernet link's configuration block, device record, MAC and the device's version. While an
+// exchange runs on the context nothing is closed and false is returned: the exchange would go on
+// with a port that is gone.
 bool ReleaseLink(LinkContext& ctx);
 
 // The text of the current result code (an empty text for a code outside the table). After a
@@ -140,73 +135,6 @@ QString ResultText(const LinkContext& ctx);
 
 // What the status panel shows while a command runs: "Обмін...".
 QString ExchangeStatusText();
-
-constexpr quint8 kFrameFirst = 0x57;
-constexpr quint8 kFrameSecond = 0xAB;
-constexpr int kRtsLeadNs = 2'000'000; // RTS is raised this long before the frame
-
-// Number of reply bytes the device sends for a command: 6 for 0x81 (MAC); 4 for 0x61,
-// 0x62, 0x63, 0x65, 0x71, 0x92, 0x94; 3 for 0x72, 0x95; 2 for 0x64, 0x66, 0x91, 0x93; 1 for
-// every other code (one-byte reads and the acknowledgement of every write or action).
-int ReplyLength(quint8 code);
-
-// Time the line needs for a frame of length bytes plus one character at the rate:
-// 10 x (length + 1) bit times, in nanoseconds. Rates outside 110..256000 are taken at the
-// nearest limit.
-qint64 TransmissionTimeNs(int length, qint32 baudRate);
-
-// One complete command: sends 0x57 0xAB code and the n data bytes, waits for the reply
-// of ReplyLength(code) bytes (then at the start of ctx.receiveBuffer), with attemptCount
-// attempts per pass (at least one) and "Обмін..." in the status panel during a pass. A pass
-// that fails asks the operator (retry question, kind 7) whether to try again; "Так" starts
-// a new pass. Returns success; the reason of a failure stays in ctx.resultCode.
-//
-// The command runs under an ExchangeGuard: the windows repaint while it waits, but the
-// operator's input is dropped and a window's close is held until the command has ended
-// (the retry question takes input as usual). Should a second ExecCommand or ExchangeOnce
-// still reach the context while a command runs on it, it is refused: it returns false at
-// once, sends nothing, asks nothing, counts itself in ctx.refusedCommands and leaves
-// resultCode alone, since that belongs to the running command.
-// A data length outside 0..509 (no room in the send buffer) sends nothing and fails with
-// result 1, without a question.
-bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data = nullptr, int n = 0);
-
-// One attempt on the frame of frameLength bytes already in ctx.sendBuffer, expecting
-// ctx.replyLength reply bytes; sets ctx.resultCode and ctx.trace. Results: 0 done; 1 the
-// frame could not be written; 2 the port failed while waiting (the device end is gone);
-// 3 no reply byte within replyTimeout ms; 4 a gap between reply bytes above
-// interByteTimeout ms.
-bool ExchangeOnce(LinkContext& ctx, int frameLength);
-
-// Which of the two signatures a datagram carries.
-enum class DatagramSignature { None, Cfg, Module };
-// What a datagram says it answers: its signature and its command, byte 16 with the high bit
-// cleared (some devices set that bit in their replies, others echo the command as sent).
-// Signature None and command -1 for a datagram of another size than kDatagramSize or
-// without either signature.
-struct ReplyHeader {
-    DatagramSignature signature = DatagramSignature::None;
-    int command = -1;
-};
-ReplyHeader ReadReplyHeader(const quint8* datagram, qint64 size);
-
-// One UDP request of length bytes (at most kLinkBufferSize) from the send socket to
-// ctx.deviceAddress:ctx.devicePort, waiting up to ctx.replyTimeout microseconds for the reply
-// on the receive socket, with ctx.attemptCount attempts (at least one) 100 ms apart and
-// "Обмін..." in the status panel meanwhile. Datagrams already waiting on the receive socket
-// are dropped before each request, so a late answer to an earlier one is never taken as this
-// one's.
-//
-// A datagram is the reply only when it comes from ctx.deviceAddress, carries one of the two
-// signatures and the request's command (ReadReplyHeader); a request of 16 bytes or fewer has
-// no command, so nothing answers it. Every other datagram is dropped without ending the wait,
-// whose deadline stays where it was, and is noted in ctx.droppedCount and ctx.dropped. A
-// datagram of another size from ctx.deviceAddress is taken as a wrong reply (result 10).
-// While ctx.takeAnySender, the sender is not checked and datagrams of another size are
-// dropped; the first reply taken makes its sender ctx.deviceAddress and ends takeAnySender.
-//
-// The reply is at the start of ctx.receiveBuffer and its sender in ctx.sourceAddress.
-// Results: 0 the reply; 7 the request could not be sent; 8 receiving failed; 9 no reply in
-// time; 10 a datagram of another size from the device. Asks nothing; runs under an
-// ExchangeGuard and is refused, like ExecCommand, while another exchange runs on ctx.
-bool ExchangeDatagram(LinkContext& ctx, const quint8* request, int length);
+// Shows ExchangeStatusText in the context's status panel while an exchange runs, and clears
+// the panel after it; nothing when the context has no panel.
+void ShowExchangeStatus(const LinkContext& ctx, bool running);

@@ -216,9 +216,6 @@ TEST_F(ComPort, ImmediateReadsAndErrorState)
 {
     auto port = open();
     ASSERT_TRUE(port);
-    EXPECT_TRUE(SetComTimeouts(port.get(), kComReadIntervalImmediate, 0, 0));
-    EXPECT_FALSE(SetComTimeouts(port.get(), 10, 0, 100)); // reads that wait are not offered
-    EXPECT_FALSE(SetComTimeouts(nullptr, kComReadIntervalImmediate, 0, 0));
     char byte = 0;
     EXPECT_EQ(port->read(&byte, 1), 0); // idle port: nothing, and no wait
 

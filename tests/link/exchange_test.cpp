@@ -1,5 +1,6 @@
 #include "link/comportfunctions.h"
 #include "link/qelbox.h"
+#include "link/serial_exchange.h"
 
 #include "support/scripted_operator.h"
 #include "support/sim_com.h"
@@ -125,21 +126,6 @@ TEST_F(Exchange, CompletesAfterExactlyTheReplyLength)
     EXPECT_TRUE(op.asked.isEmpty());
 }
 
-TEST_F(Exchange, ReplyLengthTable)
-{
-    struct Case {
-        int length;
-        std::initializer_list<int> codes;
-    };
-    for (const Case& c :
-         {Case{6, {0x81}}, Case{4, {0x61, 0x62, 0x63, 0x65, 0x71, 0x92, 0x94}},
-          Case{3, {0x72, 0x95}}, Case{2, {0x64, 0x66, 0x91, 0x93}},
-          Case{1, {0x01, 0x03, 0x04, 0x60, 0x73, 0x90, 0x96, 0x10, 0x0D, 0x02, 0x00, 0xFF}}}) {
-        for (int code : c.codes)
-            EXPECT_EQ(ReplyLength(quint8(code)), c.length) << code;
-    }
-}
-
 TEST_F(Exchange, NoReplyRunsEveryAttemptThenAsksAboutTheModeSwitch)
 {
     sim.setConfigPosition(false);
@@ -222,7 +208,6 @@ TEST_F(Exchange, CommandCodesShowInUpperCaseHexWithoutLeadingZeros)
         ASSERT_EQ(op.asked.size(), 1);
         EXPECT_EQ(op.asked[0].line1, c.line1);
         EXPECT_EQ(op.asked[0].line2, c.line2);
-        EXPECT_EQ(ctx.messageText, c.line1);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "support/sim_com.h"
 
-#include "link/comportfunctions.h"
 #include "link/qelbox.h"
+#include "link/serial_link.h"
 
 void SimComTest::SetUp()
 {
@@ -13,7 +13,7 @@ void SimComTest::SetUp()
 
 std::unique_ptr<QSerialPort> SimComTest::openCom(ComOpenError* error) const
 {
-    return OpenComPort(com_, 9600, 8, ComParityNone, ComOneStop, 1000, 1000, true, false, error);
+    return OpenLinkPort(com_, 9600, error);
 }
 
 void SimComTest::openLink(LinkContext& ctx) const
