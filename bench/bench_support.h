@@ -11,7 +11,7 @@
 class NoOperator final : public Operator
 {
 public:
-    bool ask(int, const QString&, const QString&) override { return false; }
+    bool ask(MsgKind, const QString&, const QString&) override { return false; }
     void busy(bool) override {}
 };
 

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t pick = size ? data[size - 1] : 0;
     ConnSettings& s = state.cur;
     if (pick & 1)
-        s.Conn_Prz = s.Conn_Prz ? 0 : 1;
+        s.Conn_Prz = s.Conn_Prz == LinkKind::Serial ? LinkKind::Ethernet : LinkKind::Serial;
     if (pick & 2)
         s.Repeat = quint8(s.Repeat + 1);
     if (pick & 4) {

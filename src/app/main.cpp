@@ -216,7 +216,7 @@ bool TFormMain::takeTwOption()
     case TwOption::OutOfRange:
         break;
     }
-    CurrentOperator().ask(MsgNotice,
+    CurrentOperator().ask(MsgKind::Notice,
                           QStringLiteral("Час очікування відповіді при зв'язку Ethernet"),
                           QStringLiteral("поза припустимого діапазону (1...100000)"));
     return false;
@@ -347,7 +347,7 @@ void TFormMain::TimerStartTimer()
     Program().connected = RunConnectDialog() ? 1 : 0;
     setPanelColor(kPanelColor);
 
-    if (Program().connected == 1 && ConnSet().cur.Conn_Prz == 1) {
+    if (Program().connected == 1 && ConnSet().cur.Conn_Prz == LinkKind::Ethernet) {
         RunEthernetWork();
         CloseLink();
         ShowConnParams(ui.StatusBar1);

@@ -50,7 +50,7 @@ void TFormMain::NWr_ConfigClick()
 bool TFormMain::offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot)
 {
     if (record == snapshot ||
-        !CurrentOperator().ask(MsgQuestion, QStringLiteral("Зберегти параметри у файлі?"),
+        !CurrentOperator().ask(MsgKind::Question, QStringLiteral("Зберегти параметри у файлі?"),
                                QString()))
         return true;
     QtFileDialogs dialogs(this);
@@ -68,7 +68,8 @@ void TFormMain::WriteConfigToDevice(const DeviceConfig& record)
 
 void TFormMain::tellWritten()
 {
-    CurrentOperator().ask(MsgNotice, QStringLiteral("Параметри записані у пристрій"), QString());
+    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Параметри записані у пристрій"),
+                          QString());
 }
 
 void TFormMain::verifyWrite(const std::function<WriteCheck()>& readBack)

@@ -22,7 +22,7 @@ void TFormMain::showTcpState(int port)
     TcpState state;
     if (!ReadTcpState(*link_, port, &state))
         return;
-    CurrentOperator().ask(MsgNotice,
+    CurrentOperator().ask(MsgKind::Notice,
                           QStringLiteral("Стан TCP підключення порту %1 - %2")
                               .arg(port)
                               .arg(state.connected() ? QStringLiteral("підключений.")

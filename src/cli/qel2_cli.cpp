@@ -133,10 +133,10 @@ QTextStream& err()
 class CliOperator final : public Operator
 {
 public:
-    bool ask(int kind, const QString& line1, const QString& line2) override
+    bool ask(MsgKind kind, const QString& line1, const QString& line2) override
     {
         const QString prefix =
-            kind == MsgNotice ? QStringLiteral("notice: ") : QStringLiteral("error: ");
+            kind == MsgKind::Notice ? QStringLiteral("notice: ") : QStringLiteral("error: ");
         err() << prefix << line1;
         if (!line2.isEmpty())
             err() << " " << line2;

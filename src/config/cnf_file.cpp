@@ -387,7 +387,7 @@ bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
         return true;
     }
     CurrentOperator().ask(
-        MsgNotice, QStringLiteral("Файл %1 не є файлом конфігурації").arg(fileNameOnly(path)),
+        MsgKind::Notice, QStringLiteral("Файл %1 не є файлом конфігурації").arg(fileNameOnly(path)),
         QStringLiteral("пристрою QEL_2 версією %1").arg(kSupportedVersion));
     return false;
 }
@@ -415,7 +415,7 @@ SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
             current += QStringLiteral(".cnf");
         if (!QFileInfo::exists(current))
             break;
-        if (CurrentOperator().ask(MsgQuestion,
+        if (CurrentOperator().ask(MsgKind::Question,
                                   QStringLiteral("Файл %1 вже є.").arg(fileNameOnly(current)),
                                   QStringLiteral("Ви бажаєте замінити існуючий файл?")))
             break;
@@ -427,7 +427,7 @@ SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
         ShowErrorText(error);
         return SaveOutcome::Failed;
     }
-    CurrentOperator().ask(MsgNotice, QStringLiteral("Параметри конфігурації"),
+    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Параметри конфігурації"),
                           QStringLiteral("збережені в файлі %1").arg(fileNameOnly(current)));
     return SaveOutcome::Saved;
 }

@@ -6,7 +6,7 @@ namespace
 class SilentOperator final : public Operator
 {
 public:
-    bool ask(int, const QString&, const QString&) override { return false; }
+    bool ask(MsgKind, const QString&, const QString&) override { return false; }
     void busy(bool) override {}
 };
 
@@ -17,7 +17,7 @@ Operator* g_current = nullptr;
 
 void Operator::notice(const QString& title, const QStringList& lines)
 {
-    ask(MsgNotice, title, lines.join(QLatin1Char('\n')));
+    ask(MsgKind::Notice, title, lines.join(QLatin1Char('\n')));
 }
 
 Operator& CurrentOperator()
@@ -35,6 +35,6 @@ Operator* InstallOperator(Operator* op)
 void ShowErrorText(const QString& text)
 {
     const qsizetype nl = text.indexOf(QLatin1Char('\n'));
-    CurrentOperator().ask(MsgError, nl < 0 ? text : text.left(nl),
+    CurrentOperator().ask(MsgKind::Error, nl < 0 ? text : text.left(nl),
                           nl < 0 ? QString() : text.mid(nl + 1));
 }

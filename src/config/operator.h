@@ -6,13 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-// Kinds of the message dialog.
-enum MessageKinds {
-    MsgError = 1,
-    MsgInputError = 2,
-    MsgQuestion = 3,
-    MsgNotice = 6,
-    MsgRetry = 7, // third line "Повторити спробу?"; callers repeat while the answer is yes
+// Kinds of the message dialog, by the numbers the dialog has always been given.
+enum class MsgKind {
+    Error = 1,      // caption "Помилка", acknowledge
+    InputError = 2, // caption "Помилка вводу параметрів", acknowledge
+    Question = 3,   // "Так" and "Ні"
+    Notice = 6,     // no caption, acknowledge
+    Retry = 7, // third line "Повторити спробу?"; callers repeat while the answer is yes
 };
 
 class Operator
@@ -20,7 +20,7 @@ class Operator
 public:
     virtual ~Operator() = default;
     // Shows a message of the given kind with two lines; true when the operator answered "Так".
-    virtual bool ask(int kind, const QString& line1, const QString& line2) = 0;
+    virtual bool ask(MsgKind kind, const QString& line1, const QString& line2) = 0;
     // The wait cursor, on around device operations.
     virtual void busy(bool on) = 0;
     // Shows a notice of a title and a list of lines, as plain text, for more lines than the

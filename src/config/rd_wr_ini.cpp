@@ -37,7 +37,7 @@ QByteArray nameBytes(const Abonent& a)
 ConnSettings fileDefaults()
 {
     ConnSettings s;
-    s.Conn_Prz = 0;
+    s.Conn_Prz = LinkKind::Serial;
     s.COMPort = 1;
     s.Rate = 9600;
     s.Repeat = 1;
@@ -52,7 +52,7 @@ ConnSettings fileDefaults()
 // never read.
 void readKeys(const IniFile& ini, ConnSettings& s)
 {
-    s.Conn_Prz = quint8(ini.readInt(kCurr, "Conn_Prz", s.Conn_Prz));
+    s.Conn_Prz = LinkKind(quint8(ini.readInt(kCurr, "Conn_Prz", int(s.Conn_Prz))));
     s.COMPort = quint8(ini.readInt(kDir, "COMPort", s.COMPort));
     s.Rate = ini.readInt(kDir, "Rate", s.Rate);
     s.Repeat = quint8(ini.readInt(kDir, "Repeat", s.Repeat));
@@ -282,7 +282,7 @@ bool WriteConnSettings(ConnSettingsState& state, const QString& path, QString* e
     readKeys(ini, inFile);
     const KeySources key{s, read, inFile};
 
-    ini.setInt(kCurr, "Conn_Prz", s.Conn_Prz);
+    ini.setInt(kCurr, "Conn_Prz", int(s.Conn_Prz));
     if (!s.serialGroupEquals(read)) {
         if (key.ours(&ConnSettings::COMPort))
             ini.setInt(kDir, "COMPort", s.COMPort);

@@ -41,8 +41,12 @@ struct AbonentBook {
     bool operator!=(const AbonentBook& o) const { return !(*this == o); }
 };
 
+// The link the settings choose, by the number the settings file stores. A file may hold
+// another number; it is kept as it is and chooses neither link.
+enum class LinkKind : quint8 { Serial = 0, Ethernet = 1 };
+
 struct ConnSettings {
-    quint8 Conn_Prz = 0; // 0 direct serial link, 1 Ethernet
+    LinkKind Conn_Prz = LinkKind::Serial;
     // Serial group.
     quint8 COMPort = 0;
     qint32 Rate = 0;

@@ -16,7 +16,7 @@ QString WriteDifferenceText(const FieldDifference& d)
 void ReportWriteCheck(const WriteCheck& check)
 {
     if (!check.readBack) {
-        CurrentOperator().ask(MsgNotice, QStringLiteral("Запис не перевірено:"),
+        CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Запис не перевірено:"),
                               QStringLiteral("не вдалося прочитати параметри з пристрою"));
         return;
     }

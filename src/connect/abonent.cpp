@@ -52,12 +52,12 @@ bool TFormAbonent::readAddress(IpAddress& address)
         const QString text = fields[i]->text();
         const std::optional<qint64> value = ParseWholeNumber(text);
         if (text.isEmpty()) {
-            CurrentOperator().ask(MsgInputError, kNotAll, QString());
+            CurrentOperator().ask(MsgKind::InputError, kNotAll, QString());
         } else if (!value) {
-            CurrentOperator().ask(MsgInputError, QStringLiteral("Поле IP-адреси містить не число"),
-                                  kRangeHint);
+            CurrentOperator().ask(MsgKind::InputError,
+                                  QStringLiteral("Поле IP-адреси містить не число"), kRangeHint);
         } else if (*value < 0 || *value > 255) {
-            CurrentOperator().ask(MsgInputError,
+            CurrentOperator().ask(MsgKind::InputError,
                                   QStringLiteral("Поле IP-адреси поза припустимого діапазону"),
                                   kRangeHint);
         } else {
@@ -74,12 +74,12 @@ void TFormAbonent::BitBtn4Click()
 {
     const QString name = ui.Edit1->text();
     if (name.isEmpty()) {
-        CurrentOperator().ask(MsgInputError, kNotAll, QString());
+        CurrentOperator().ask(MsgKind::InputError, kNotAll, QString());
         ui.Edit1->setFocus();
         return;
     }
     if (const auto refusal = RefuseAsName(name)) {
-        CurrentOperator().ask(MsgInputError, refusal->line1, refusal->line2);
+        CurrentOperator().ask(MsgKind::InputError, refusal->line1, refusal->line2);
         ui.Edit1->setFocus();
         return;
     }

@@ -185,7 +185,7 @@ void TFormAbonents_List::BitBtn3Click()
 {
     if (!hasCurrentEntry())
         return;
-    if (!CurrentOperator().ask(MsgQuestion, QStringLiteral("Ви дійсно хочете"),
+    if (!CurrentOperator().ask(MsgKind::Question, QStringLiteral("Ви дійсно хочете"),
                                QStringLiteral("видалити цей абонент?")))
         return;
     const BusyScope busy;

@@ -251,7 +251,7 @@ bool TFormAll_Param::ReadForm()
 
     const QString name = ui.Edit8->text();
     if (const auto refused = RefuseAsName(name)) {
-        CurrentOperator().ask(MsgInputError, refused->line1, refused->line2);
+        CurrentOperator().ask(MsgKind::InputError, refused->line1, refused->line2);
         ui.Edit8->setFocus();
         return false;
     }

@@ -76,7 +76,8 @@ void TFormConnect::FormShow()
     FillAbonentList();
     ui.CheckVerify->setChecked(s.VerifyWrites);
 
-    ui.ComboBox4->setCurrentIndex(s.Conn_Prz < ui.ComboBox4->count() ? s.Conn_Prz : -1);
+    const int type = int(s.Conn_Prz);
+    ui.ComboBox4->setCurrentIndex(type < ui.ComboBox4->count() ? type : -1);
     ComboBox4Click();
 }
 
@@ -108,7 +109,7 @@ void TFormConnect::ComboBox4Click()
     // No type chosen (a value in the settings file that names none) keeps the stored value,
     // so the file is not changed by merely opening the dialog.
     if (type >= 0)
-        ConnSet().cur.Conn_Prz = quint8(type);
+        ConnSet().cur.Conn_Prz = LinkKind(type);
 
     const bool ethernet = type == 1;
     ui.pn_ethr->setVisible(ethernet);
@@ -149,10 +150,12 @@ void TFormConnect::BitBtn6Click()
 void TFormConnect::BitBtn1Click()
 {
     if (ui.ComboBox4->currentIndex() < 0) {
-        CurrentOperator().ask(MsgInputError, QStringLiteral("Не введений тип зв'язку"), QString());
+        CurrentOperator().ask(MsgKind::InputError, QStringLiteral("Не введений тип зв'язку"),
+                              QString());
         return;
     }
-    const bool linked = ConnSet().cur.Conn_Prz == 1 ? acceptEthernetPage() : acceptSerialPage();
+    const bool linked =
+        ConnSet().cur.Conn_Prz == LinkKind::Ethernet ? acceptEthernetPage() : acceptSerialPage();
     // The operator may have closed the dialog while the device was being asked; the close,
     // held during the exchange, has been carried out by now, and the link does not count.
     if (linked && isVisible()) {
@@ -177,7 +180,7 @@ bool TFormConnect::acceptSerialPage()
 {
     if (ui.ComboBox1->currentIndex() < 0 || ui.ComboBox3->currentIndex() < 0 ||
         ui.Edit1->text().isEmpty() || ui.Edit2->text().isEmpty()) {
-        CurrentOperator().ask(MsgInputError, kNotAllParameters, QString());
+        CurrentOperator().ask(MsgKind::InputError, kNotAllParameters, QString());
         return false;
     }
     int wait = 0;
@@ -203,7 +206,7 @@ bool TFormConnect::acceptSerialPage()
 bool TFormConnect::acceptEthernetPage()
 {
     if (ui.ComboBox6->currentIndex() < 0) {
-        CurrentOperator().ask(MsgInputError, kNotAllParameters, QString());
+        CurrentOperator().ask(MsgKind::InputError, kNotAllParameters, QString());
         return false;
     }
     AbonentBook& book = ConnSet().cur.book;
@@ -265,7 +268,7 @@ bool TFormConnect::ConnectDirect()
         return true;
     case SerialLinkResult::PortUnavailable:
         CurrentOperator().ask(
-            MsgError, QStringLiteral("Комунікаційний порт СОМ%1 недоступний").arg(s.COMPort),
+            MsgKind::Error, QStringLiteral("Комунікаційний порт СОМ%1 недоступний").arg(s.COMPort),
 #ifdef Q_OS_WIN
             QString());
 #else
@@ -276,7 +279,7 @@ bool TFormConnect::ConnectDirect()
         return false;
     case SerialLinkResult::OtherVersion:
         CurrentOperator().ask(
-            MsgNotice, QStringLiteral("Версія ПО пристрою %1").arg(outcome.version),
+            MsgKind::Notice, QStringLiteral("Версія ПО пристрою %1").arg(outcome.version),
             QStringLiteral("Програма обслуговує пристрої QEL_2 версією %1").arg(kSupportedVersion));
         return false;
     }

@@ -154,11 +154,12 @@ void TFormSearch::BtnAddClick()
         showDevice(i);
     if (notAdded > 0) {
         CurrentOperator().ask(
-            MsgNotice,
+            MsgKind::Notice,
             QStringLiteral("Список абонентів заповнений (%1 абонентів)").arg(kMaxAbonents),
             QStringLiteral("Додано: %1, не додано: %2").arg(added).arg(notAdded));
     } else {
-        CurrentOperator().ask(
-            MsgNotice, QStringLiteral("Додано до списку абонентів: %1").arg(added), QString());
+        CurrentOperator().ask(MsgKind::Notice,
+                              QStringLiteral("Додано до списку абонентів: %1").arg(added),
+                              QString());
     }
 }

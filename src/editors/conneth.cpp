@@ -42,7 +42,7 @@ TFormConEth::TFormConEth(DeviceConfig& record, EditMode mode, QWidget* parent)
 
 bool TFormConEth::nameEditable() const
 {
-    return mode_ == EditMode::AcceptInto || ConnSet().cur.Conn_Prz == 1;
+    return mode_ == EditMode::AcceptInto || ConnSet().cur.Conn_Prz == LinkKind::Ethernet;
 }
 
 void TFormConEth::FormShow()
@@ -89,7 +89,7 @@ void TFormConEth::BitBtn1Click()
     const QString name = ui.Edit1->text();
     if (nameEditable()) {
         if (const auto refused = RefuseAsName(name)) {
-            CurrentOperator().ask(MsgInputError, refused->line1, refused->line2);
+            CurrentOperator().ask(MsgKind::InputError, refused->line1, refused->line2);
             ui.Edit1->setFocus();
             return;
         }

@@ -12,10 +12,9 @@
 
 #include "config/devconfig.h"
 #include "config/write_check.h"
+#include "link/qelbox.h"
 
 #include <QString>
-
-struct LinkContext;
 
 enum class CommitWhich { None, Port1, Port2 };
 
@@ -23,8 +22,8 @@ enum class CommitWhich { None, Port1, Port2 };
 struct CommandFailure {
     bool failed = false; // false: every command sent was acknowledged, or none was sent
     quint8 code = 0;     // the command's code
-    qint32 result = 0;   // its result code (ResultCodes, link/qelbox.h)
-    QString text;        // the text of that result code
+    LinkResult result = LinkResult::Ok; // its result code
+    QString text;                       // the text of that result code
 };
 
 // Reads ip_adr, net_mask and gateway; sets ip_prz to 255 (no command reads the mode).

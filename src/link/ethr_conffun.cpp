@@ -90,7 +90,7 @@ bool exchangeAsking(LinkContext& ctx, const ConfigBlock& req, const QString& fai
         }
         if (answered)
             return true;
-        if (!CurrentOperator().ask(MsgRetry, failureText, ResultText(ctx)))
+        if (!CurrentOperator().ask(MsgKind::Retry, failureText, ResultText(ctx)))
             return false;
     }
 }
@@ -107,7 +107,7 @@ void closeSockets(LinkContext& ctx)
 
 void notice(const QString& line1, const QString& line2)
 {
-    CurrentOperator().ask(MsgNotice, line1, line2);
+    CurrentOperator().ask(MsgKind::Notice, line1, line2);
 }
 
 // The two sockets: requests from a port the system chooses (broadcasts allowed, as an

@@ -38,16 +38,16 @@ void InitLinkContext(LinkContext& ctx)
     ctx.interByteTimeout = 10;
     ctx.replyTimeout = 2000;
     ctx.statusPanel = nullptr;
-    ctx.resultCode = ResOk;
+    ctx.resultCode = LinkResult::Ok;
 }
 
 namespace
 {
 
 // The operator's words for each result code, in the order of the codes.
-const std::array<QString, ResultCodeCount>& resultTexts()
+const std::array<QString, kLinkResultCount>& resultTexts()
 {
-    static const std::array<QString, ResultCodeCount> texts = {
+    static const std::array<QString, kLinkResultCount> texts = {
         QStringLiteral("Команда виконана"),
         QStringLiteral("Збій під час операції запису"),
         QStringLiteral("Збій під час операції читання"),
@@ -99,10 +99,11 @@ QString droppedText(const LinkContext& ctx)
 
 QString ResultText(const LinkContext& ctx)
 {
-    if (ctx.resultCode < 0 || ctx.resultCode >= ResultCodeCount)
+    const int code = int(ctx.resultCode);
+    if (code < 0 || code >= kLinkResultCount)
         return QString();
-    const QString& text = resultTexts()[size_t(ctx.resultCode)];
-    if (ctx.resultCode == ResUdpTimeout && ctx.droppedCount > 0)
+    const QString& text = resultTexts()[size_t(code)];
+    if (ctx.resultCode == LinkResult::UdpTimeout && ctx.droppedCount > 0)
         return text + QStringLiteral("; ") + droppedText(ctx);
     return text;
 }

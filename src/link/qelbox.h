@@ -16,21 +16,22 @@
 class QSerialPort;
 class QUdpSocket;
 
-// Result codes of an exchange; ResultText gives the operator's words for each.
-enum ResultCodes {
-    ResOk = 0,
-    ResWriteFailed = 1,
-    ResReadFailed = 2,
-    ResNoReply = 3,
-    ResIncomplete = 4,
-    ResStopped = 5,
-    ResWrongLength = 6,
-    ResUdpSendFailed = 7,
-    ResUdpReceiveFailed = 8,
-    ResUdpTimeout = 9,
-    ResUdpWrongLength = 10,
-    ResultCodeCount = 11,
+// Result codes of an exchange, numbered as the result texts are; ResultText gives the
+// operator's words for each.
+enum class LinkResult : qint32 {
+    Ok = 0,
+    WriteFailed = 1,      // serial: the frame could not be written
+    ReadFailed = 2,       // serial: the port failed while waiting for the reply
+    NoReply = 3,          // serial: no reply byte in time
+    Incomplete = 4,       // serial: a gap between reply bytes too long
+    Stopped = 5,          // stopped by the operator
+    WrongLength = 6,      // serial: a reply of the wrong length
+    UdpSendFailed = 7,    // the request datagram could not be sent
+    UdpReceiveFailed = 8, // receiving failed
+    UdpTimeout = 9,       // no reply datagram in time
+    UdpWrongLength = 10,  // a datagram of another size from the device
 };
+constexpr int kLinkResultCount = 11;
 
 constexpr int kLinkBufferSize = 512;
 constexpr quint16 kDeviceUdpPort = 50000; // where the device listens
@@ -58,7 +59,7 @@ struct ExchangeTrace {
     QList<qint64> bytes;       // each reply byte taken
     qint64 end = -1;           // buffers purged, attempt over
     bool rtsAccepted = false;  // the port took the RTS request (a pseudo-terminal refuses it)
-    int result = 0;
+    LinkResult result = LinkResult::Ok;
 };
 
 struct LinkContext {
@@ -93,7 +94,7 @@ struct LinkContext {
     qint32 replyTimeout = 2000;   // serial: ms to the first byte; Ethernet: µs to the reply
     quint8 attemptCount = 2;
 
-    qint32 resultCode = 0;
+    LinkResult resultCode = LinkResult::Ok;
     // Where "Обмін..." is shown while an exchange runs; empty when there is no such place.
     std::function<void(const QString&)> statusPanel;
     quint8 lastCommand = 0;

@@ -104,12 +104,12 @@ bool exchangeOnce(LinkContext& ctx, int length)
     ExchangeTrace& trace = ctx.trace;
     trace = ExchangeTrace();
     trace.frameLength = length;
-    auto finish = [&](int result) {
+    auto finish = [&](LinkResult result) {
         ctx.resultCode = result;
         purge(ctx);
         trace.result = result;
         trace.end = clock.nsecsElapsed();
-        return result == ResOk;
+        return result == LinkResult::Ok;
     };
 
     ExchangeGuard::handleEvents();
@@ -125,7 +125,7 @@ bool exchangeOnce(LinkContext& ctx, int length)
         ClearComError(ctx.port.get());
         setRts(ctx, false);
         trace.rtsDown = clock.nsecsElapsed();
-        return finish(ResWriteFailed);
+        return finish(LinkResult::WriteFailed);
     }
     waitUntil(clock, trace.transmitEnd);
     setRts(ctx, false);
@@ -137,15 +137,15 @@ bool exchangeOnce(LinkContext& ctx, int length)
     const int expected = ctx.replyLength;
     int count = 0;
     qint64 lastByte = 0;
-    ctx.resultCode = ResOk;
+    ctx.resultCode = LinkResult::Ok;
     for (;;) {
         ExchangeGuard::handleEvents();
         if (!waitForBytes(ctx))
-            return finish(ResReadFailed);
+            return finish(LinkResult::ReadFailed);
         // The port may have been closed while events were handled.
         QSerialPort* port = openPort(ctx);
         if (!port)
-            return finish(ResReadFailed);
+            return finish(LinkResult::ReadFailed);
         char byte = 0;
         const qint64 got = port->read(&byte, 1);
         const qint64 now = clock.nsecsElapsed();
@@ -155,15 +155,15 @@ bool exchangeOnce(LinkContext& ctx, int length)
             lastByte = now;
             trace.bytes.append(now);
             if (count >= expected)
-                return finish(ResOk);
+                return finish(LinkResult::Ok);
             continue;
         }
         if (got < 0)
             ClearComError(port);
         if (count == 0 && now > trace.replyDeadline)
-            return finish(ResNoReply);
+            return finish(LinkResult::NoReply);
         if (count > 0 && now > lastByte + gap)
-            return finish(ResIncomplete);
+            return finish(LinkResult::Incomplete);
     }
 }
 
@@ -183,7 +183,7 @@ bool ExchangeOnce(LinkContext& ctx, int frameLength)
     }
     ExchangeGuard guard(ctx);
     if (frameLength < 1 || frameLength > kLinkBufferSize) {
-        ctx.resultCode = ResWriteFailed;
+        ctx.resultCode = LinkResult::WriteFailed;
         return false;
     }
     return exchangeOnce(ctx, frameLength);
@@ -196,12 +196,12 @@ bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data, int n)
         return false;
     }
     ExchangeGuard guard(ctx);
-    ctx.resultCode = ResOk;
+    ctx.resultCode = LinkResult::Ok;
     ctx.lastCommand = code;
     if (!data)
         n = 0;
     if (n < 0 || n > kLinkBufferSize - 3) {
-        ctx.resultCode = ResWriteFailed;
+        ctx.resultCode = LinkResult::WriteFailed;
         return false;
     }
 
@@ -222,12 +222,12 @@ bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data, int n)
                 break;
         }
         ShowExchangeStatus(ctx, false);
-        if (ctx.resultCode == ResOk)
+        if (ctx.resultCode == LinkResult::Ok)
             return true;
 
         QString line1;
         QString line2;
-        if (ctx.resultCode == ResNoReply) {
+        if (ctx.resultCode == LinkResult::NoReply) {
             line1 = QStringLiteral("Пристрій не відповідає. Увага! Тумблер режиму роботи");
             line2 = QStringLiteral("повинен бути встановлений в положення \"Конфігурування \"");
         } else {
@@ -236,7 +236,7 @@ bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data, int n)
             line2 = ResultText(ctx);
         }
         const ExchangeGuard::Question question;
-        if (!CurrentOperator().ask(MsgRetry, line1, line2))
+        if (!CurrentOperator().ask(MsgKind::Retry, line1, line2))
             return false;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 ReplyHeader ReadReplyHeader(const quint8* datagram, qint64 size)
 {
@@ -57,12 +58,10 @@ void noteDropped(LinkContext& ctx, const QHostAddress& from, const QString& reas
         ctx.dropped.removeFirst();
 }
 
-constexpr int kDropped = -1; // a datagram that is not the reply
-
 // Reads one waiting datagram and tells whether it is the reply to the request whose command
-// is command: ResOk (the reply, now in ctx.receiveBuffer), ResUdpWrongLength (a datagram of
-// another size from the device), ResUdpReceiveFailed, or kDropped.
-int takeDatagram(LinkContext& ctx, QUdpSocket& in, int command)
+// is command: Ok (the reply, now in ctx.receiveBuffer), UdpWrongLength (a datagram of another
+// size from the device), UdpReceiveFailed, or nothing for a datagram that is not the reply.
+std::optional<LinkResult> takeDatagram(LinkContext& ctx, QUdpSocket& in, int command)
 {
     std::array<quint8, kLinkBufferSize> datagram;
     const qint64 size = in.pendingDatagramSize();
@@ -71,9 +70,9 @@ int takeDatagram(LinkContext& ctx, QUdpSocket& in, int command)
     const qint64 got = in.readDatagram(reinterpret_cast<char*>(datagram.data()), kLinkBufferSize,
                                        &sender, &senderPort);
     if (got < 0)
-        return ResUdpReceiveFailed;
+        return LinkResult::UdpReceiveFailed;
     const bool whole = size == kDatagramSize && got == kDatagramSize;
-    const auto take = [&](int result) {
+    const auto take = [&](LinkResult result) {
         std::copy_n(datagram.begin(), got, ctx.receiveBuffer.begin());
         ctx.sourceAddress = sender;
         ctx.sourcePort = senderPort;
@@ -82,44 +81,44 @@ int takeDatagram(LinkContext& ctx, QUdpSocket& in, int command)
     if (!ctx.takeAnySender &&
         !sender.isEqual(ctx.deviceAddress, QHostAddress::TolerantConversion)) {
         noteDropped(ctx, sender, QStringLiteral("чужа адреса"));
-        return kDropped;
+        return std::nullopt;
     }
     if (!whole) {
         if (!ctx.takeAnySender)
-            return take(ResUdpWrongLength);
+            return take(LinkResult::UdpWrongLength);
         noteDropped(ctx, sender, QStringLiteral("неправильна довжина: %1 байт").arg(size));
-        return kDropped;
+        return std::nullopt;
     }
     const ReplyHeader header = ReadReplyHeader(datagram.data(), got);
     if (header.signature == DatagramSignature::None) {
         noteDropped(ctx, sender, QStringLiteral("невідома сигнатура"));
-        return kDropped;
+        return std::nullopt;
     }
     if (header.command != command) {
         noteDropped(ctx, sender,
                     QStringLiteral("інша команда (0x%1)")
                         .arg(QString::number(datagram[kCommandAt], 16).toUpper()));
-        return kDropped;
+        return std::nullopt;
     }
     if (ctx.takeAnySender) {
         // The device that answered a broadcast first is the one the link goes on with.
         ctx.deviceAddress = sender;
         ctx.takeAnySender = false;
     }
-    return take(ResOk);
+    return take(LinkResult::Ok);
 }
 
 // One attempt: the request sent, and its reply taken within the time-out. Datagrams that are
 // not the reply are read and dropped one at a time, the deadline checked after each, so a
 // flood of them ends the wait on time.
-int exchangeDatagramOnce(LinkContext& ctx, const quint8* request, int length)
+LinkResult exchangeDatagramOnce(LinkContext& ctx, const quint8* request, int length)
 {
     QUdpSocket& out = *ctx.sendSocket;
     QUdpSocket& in = *ctx.receiveSocket;
     drain(in);
     if (out.writeDatagram(reinterpret_cast<const char*>(request), length, ctx.deviceAddress,
                           ctx.devicePort) != length)
-        return ResUdpSendFailed;
+        return LinkResult::UdpSendFailed;
 
     ctx.receiveBuffer.fill(0);
     const int command = length > kCommandAt ? request[kCommandAt] & 0x7F : -1;
@@ -128,15 +127,14 @@ int exchangeDatagramOnce(LinkContext& ctx, const quint8* request, int length)
     const qint64 timeoutNs = qint64(qMax(ctx.replyTimeout, 0)) * 1000;
     for (;;) {
         if (in.hasPendingDatagrams()) {
-            const int result = takeDatagram(ctx, in, command);
-            if (result != kDropped)
-                return result;
+            if (const std::optional<LinkResult> result = takeDatagram(ctx, in, command))
+                return *result;
         } else if (in.state() != QAbstractSocket::BoundState) {
-            return ResUdpReceiveFailed;
+            return LinkResult::UdpReceiveFailed;
         }
         const qint64 leftNs = timeoutNs - clock.nsecsElapsed();
         if (leftNs <= 0)
-            return ResUdpTimeout;
+            return LinkResult::UdpTimeout;
         ExchangeGuard::handleEvents();
         // A short blocking wait on the socket, never beyond the deadline.
         if (!in.hasPendingDatagrams())
@@ -155,7 +153,7 @@ bool ExchangeDatagram(LinkContext& ctx, const quint8* request, int length)
     ExchangeGuard guard(ctx);
     if (!ctx.sendSocket || !ctx.receiveSocket || !request || length < 1 ||
         length > kLinkBufferSize) {
-        ctx.resultCode = ResUdpSendFailed;
+        ctx.resultCode = LinkResult::UdpSendFailed;
         return false;
     }
     ctx.droppedCount = 0;
@@ -164,10 +162,10 @@ bool ExchangeDatagram(LinkContext& ctx, const quint8* request, int length)
     for (int left = qMax(int(ctx.attemptCount), 1);;) {
         ExchangeGuard::handleEvents();
         ctx.resultCode = exchangeDatagramOnce(ctx, request, length);
-        if (ctx.resultCode == ResOk || --left == 0)
+        if (ctx.resultCode == LinkResult::Ok || --left == 0)
             break;
         ExchangeGuard::pause(kAttemptPauseMs);
     }
     ShowExchangeStatus(ctx, false);
-    return ctx.resultCode == ResOk;
+    return ctx.resultCode == LinkResult::Ok;
 }

@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-bool AppOperator::ask(int kind, const QString& line1, const QString& line2)
+bool AppOperator::ask(MsgKind kind, const QString& line1, const QString& line2)
 {
     const ArrowCursor arrow(busyDepth_ > 0);
     MessageKind = kind;

@@ -11,7 +11,7 @@ public:
     ~AppOperator() override;
 
     // Sets MessageKind, shows the message dialog, and reports whether "Так" was pressed.
-    bool ask(int kind, const QString& line1, const QString& line2) override;
+    bool ask(MsgKind kind, const QString& line1, const QString& line2) override;
     // Nested calls keep the wait cursor on until the outermost one switches it off; an
     // unmatched "off" does nothing.
     void busy(bool on) override;

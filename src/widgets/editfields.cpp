@@ -27,12 +27,13 @@ void SetFieldEditable(QWidget* field, bool editable)
 
 void ShowNotANumber(const QString& text)
 {
-    CurrentOperator().ask(MsgError, QStringLiteral("'%1' не є цілим числом").arg(text), QString());
+    CurrentOperator().ask(MsgKind::Error, QStringLiteral("'%1' не є цілим числом").arg(text),
+                          QString());
 }
 
 void ShowOutOfRange()
 {
-    CurrentOperator().ask(MsgInputError, QStringLiteral("Введіть значення "),
+    CurrentOperator().ask(MsgKind::InputError, QStringLiteral("Введіть значення "),
                           QStringLiteral("відповідно до заданого діапазону"));
 }
 
@@ -40,11 +41,11 @@ void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, 
 {
     switch (refusal.kind) {
     case InputRefusal::NoMode:
-        CurrentOperator().ask(MsgInputError, QStringLiteral("Не задано режим зміни параметрів IP"),
-                              QString());
+        CurrentOperator().ask(MsgKind::InputError,
+                              QStringLiteral("Не задано режим зміни параметрів IP"), QString());
         break;
     case InputRefusal::Incomplete:
-        CurrentOperator().ask(MsgInputError, texts.incomplete, QString());
+        CurrentOperator().ask(MsgKind::InputError, texts.incomplete, QString());
         break;
     case InputRefusal::NotANumber:
         ShowNotANumber(refusal.text);
@@ -53,7 +54,7 @@ void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, 
         ShowOutOfRange();
         break;
     case InputRefusal::TimeoutRange:
-        CurrentOperator().ask(MsgInputError, texts.timeoutRange, QString());
+        CurrentOperator().ask(MsgKind::InputError, texts.timeoutRange, QString());
         break;
     }
     if (field)

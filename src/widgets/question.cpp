@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-int MessageKind = 0;
+MsgKind MessageKind = MsgKind::Notice;
 quint8 AnswerFlag = 0;
 
 namespace
@@ -41,7 +41,7 @@ TFormQues::TFormQues(QWidget* parent) : FormDialog(parent)
     connect(ui.BitBtn3, &QPushButton::clicked, this, &TFormQues::BitBtn3Click);
 }
 
-void TFormQues::setMessage(int kind, const QString& text1, const QString& text2)
+void TFormQues::setMessage(MsgKind kind, const QString& text1, const QString& text2)
 {
     setWindowTitle(QString());
     ui.Label3->clear();
@@ -53,21 +53,21 @@ void TFormQues::setMessage(int kind, const QString& text1, const QString& text2)
     ui.Label1->setText(text1);
     ui.Label2->setText(text2);
     switch (kind) {
-    case MsgError:
+    case MsgKind::Error:
         setWindowTitle(QStringLiteral("Помилка"));
         break;
-    case MsgInputError:
+    case MsgKind::InputError:
         setWindowTitle(QStringLiteral("Помилка вводу параметрів"));
         break;
-    case MsgRetry:
+    case MsgKind::Retry:
         ui.Label3->setText(QStringLiteral("Повторити спробу?"));
         [[fallthrough]];
-    case MsgQuestion:
+    case MsgKind::Question:
         ui.BitBtn1->show();
         ui.BitBtn2->show();
         ui.BitBtn3->hide();
         break;
-    default: // MsgNotice and anything unknown: caption empty, acknowledge only
+    case MsgKind::Notice: // caption empty, acknowledge only
         break;
     }
 }

@@ -2,12 +2,13 @@
 // The message dialog: one to three centred lines with an acknowledge button or the pair
 // "Так" / "Ні". The caller sets MessageKind, calls ShowMessage and reads AnswerFlag.
 
+#include "config/operator.h"
 #include "ui_question.h"
 #include "widgets/formdialog.h"
 
-// Kind of the next message (MessageKinds in config/operator.h); set by the caller before each
+// Kind of the next message (MsgKind in config/operator.h); set by the caller before each
 // ShowMessage and left unchanged by it.
-extern int MessageKind;
+extern MsgKind MessageKind;
 // The operator's answer: 0 when a dialog is created, 1 after "Так", 0 after "Ні"; the
 // acknowledge button and the close box leave it at 0. Readable until the next dialog.
 extern quint8 AnswerFlag;
@@ -22,7 +23,7 @@ public:
     explicit TFormQues(QWidget* parent = nullptr);
 
     // Fills caption, lines and buttons for a kind of message.
-    void setMessage(int kind, const QString& text1, const QString& text2);
+    void setMessage(MsgKind kind, const QString& text1, const QString& text2);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -35,9 +35,9 @@ void ShowConnParams(StatusLine* bar)
 
     const ConnSettings& s = ConnSet().cur;
     QString text;
-    if (s.Conn_Prz == 0) {
+    if (s.Conn_Prz == LinkKind::Serial) {
         text = SerialLinkText(s.COMPort, s.Rate);
-    } else if (s.Conn_Prz == 1) {
+    } else if (s.Conn_Prz == LinkKind::Ethernet) {
         if (const Abonent* a = CurrentAbonent(s))
             text = EthernetLinkText(a->ip_adr);
     }

@@ -214,9 +214,9 @@ TEST_F(CnfFlow, SaveNamingLoop)
 
         QList<AskedMessage> want;
         for (const QString& q : c.questions)
-            want.append({MsgQuestion, question(q), "Ви бажаєте замінити існуючий файл?"});
+            want.append({MsgKind::Question, question(q), "Ви бажаєте замінити існуючий файл?"});
         if (!c.written.isEmpty())
-            want.append({MsgNotice, "Параметри конфігурації",
+            want.append({MsgKind::Notice, "Параметри конфігурації",
                          "збережені в файлі " + QFileInfo(c.written).fileName()});
         ASSERT_EQ(op.asked.size(), want.size());
         for (int i = 0; i < want.size(); ++i) {
@@ -267,7 +267,7 @@ TEST_F(CnfFlow, FailedSaveShowsTheErrorAndNoNotice)
     dialogs.answer({p});
     EXPECT_EQ(SaveConfigFile(record(), dialogs, {}, now), SaveOutcome::Failed);
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgError);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Error);
     EXPECT_EQ(op.asked[0].line1, "Unable to write to " + QDir::toNativeSeparators(p));
     EXPECT_FALSE(op.asked[0].line2.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(p));
@@ -280,7 +280,7 @@ TEST_F(CnfFlow, FailedSaveShowsTheErrorAndNoNotice)
     EXPECT_EQ(SaveConfigFile(record(), dialogs, {}, now), SaveOutcome::Failed);
     ASSERT_EQ(op.asked.size(), 2);
     EXPECT_EQ(op.asked[0].line1, question("adir"));
-    EXPECT_EQ(op.asked[1].kind, MsgError);
+    EXPECT_EQ(op.asked[1].kind, MsgKind::Error);
     EXPECT_EQ(op.asked[1].line1, "Unable to write to " + QDir::toNativeSeparators(cfgPath("adir")));
     EXPECT_TRUE(QFileInfo(cfgPath("adir")).isDir());
 }
@@ -352,12 +352,12 @@ TEST_F(CnfFlow, OpenAcceptsOnlyAReadableFileOfTheSupportedVersion)
             EXPECT_TRUE(op.asked.isEmpty());
         } else if (!c.reason.isEmpty()) {
             ASSERT_EQ(op.asked.size(), 1);
-            EXPECT_EQ(op.asked[0].kind, MsgError);
+            EXPECT_EQ(op.asked[0].kind, MsgKind::Error);
             EXPECT_EQ(op.asked[0].line1, "Unable to read " + QDir::toNativeSeparators(p));
             EXPECT_EQ(op.asked[0].line2, c.reason);
         } else {
             ASSERT_EQ(op.asked.size(), 1);
-            EXPECT_EQ(op.asked[0].kind, MsgNotice);
+            EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
             EXPECT_EQ(op.asked[0].line1, QStringLiteral("Файл pick.cnf не є файлом конфігурації"));
             EXPECT_EQ(op.asked[0].line2, QStringLiteral("пристрою QEL_2 версією 39"));
         }
@@ -388,7 +388,7 @@ TEST_F(CnfFlow, OpenRefusesAFileThatMayNotBeRead)
     DeviceConfig cfg;
     EXPECT_FALSE(OpenConfigFile(cfg, dialogs));
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgError);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Error);
     EXPECT_EQ(op.asked[0].line1, "Unable to read " + QDir::toNativeSeparators(p));
     EXPECT_FALSE(op.asked[0].line2.isEmpty()) << "the reason";
 }

@@ -43,7 +43,7 @@ TEST_F(ConnSettingsFile, MissingFileGivesTheDefaults)
 {
     read();
     const ConnSettings& s = state.cur;
-    EXPECT_EQ(s.Conn_Prz, 0);
+    EXPECT_EQ(s.Conn_Prz, LinkKind::Serial);
     EXPECT_EQ(s.COMPort, 1);
     EXPECT_EQ(s.Rate, 9600);
     EXPECT_EQ(s.Repeat, 1);
@@ -60,7 +60,7 @@ TEST_F(ConnSettingsFile, MissingFileGivesTheDefaults)
 TEST_F(ConnSettingsFile, FreshFileWithOneAbonentComesOutByteForByte)
 {
     read();
-    state.cur.Conn_Prz = 1;
+    state.cur.Conn_Prz = LinkKind::Ethernet;
     state.cur.book.users_num = 1;
     state.cur.book.abonents[0] = makeAbonent("Stand 1", {192, 168, 1, 100});
     // Force the serial group to count as changed, with the values it already has.
@@ -91,7 +91,7 @@ TEST_F(ConnSettingsFile, WritesOnlyWhatChanged)
     EXPECT_FALSE(QFileInfo::exists(path));
     PutFile(path, original);
 
-    state.cur.Conn_Prz = 1;
+    state.cur.Conn_Prz = LinkKind::Ethernet;
     ASSERT_TRUE(write());
     EXPECT_EQ(FileBytes(path), QByteArray("[CURR_PAR]\r\nConn_Prz=1\r\n; operator's note\r\n"
                                           "[FOREIGN]\r\nx=1\r\n"));
@@ -114,7 +114,7 @@ TEST_F(ConnSettingsFile, ProgramGroupRoundTripsInItsOwnSection)
                                 "[FOREIGN]\r\nx=1\r\n";
     PutFile(path, original);
     read();
-    state.cur.Conn_Prz = 1;
+    state.cur.Conn_Prz = LinkKind::Ethernet;
     ASSERT_TRUE(write());
     EXPECT_EQ(FileBytes(path), QByteArray(original).replace("Conn_Prz=0", "Conn_Prz=1"))
         << "an unchanged program group is not written";
@@ -310,14 +310,15 @@ TEST_F(ConnSettingsFile, FailedWriteKeepsFileAndSavedCopyStale)
     }
     const QString badPath = blocked + "/qel_conn.ini";
     ReadConnSettings(state, badPath);
-    state.cur.Conn_Prz = 1;
+    state.cur.Conn_Prz = LinkKind::Ethernet;
     QString error;
     EXPECT_FALSE(WriteConnSettings(state, badPath, &error));
     EXPECT_TRUE(error.startsWith("Unable to write to " + QDir::toNativeSeparators(badPath)))
         << error.toStdString();
     EXPECT_EQ(error.section('\n', 1),
               "cannot create " + badPath + ".lock: " + blocked + " is not a directory");
-    EXPECT_EQ(state.saved.Conn_Prz, 0) << "the saved copy stays stale so the next write retries";
+    EXPECT_EQ(state.saved.Conn_Prz, LinkKind::Serial)
+        << "the saved copy stays stale so the next write retries";
 
     // Once the directory can be written, the same state writes.
     ASSERT_TRUE(QFile::remove(blocked));
@@ -338,11 +339,11 @@ TEST_F(ConnSettingsFile, UnreadableFileReadsAsDefaultsAndIsNotReplaced)
         const QByteArray bytes = before.isFile() ? FileBytes(c.path) : QByteArray();
         ReadConnSettings(state, c.path);
         const bool readable = c.reason.isEmpty();
-        EXPECT_EQ(state.cur.Conn_Prz, readable ? 1 : 0);
+        EXPECT_EQ(state.cur.Conn_Prz, readable ? LinkKind::Ethernet : LinkKind::Serial);
         EXPECT_EQ(state.cur.COMPort, 1);
         EXPECT_EQ(state.cur.EthRepeat, 10);
 
-        state.cur.Conn_Prz = readable ? 0 : 1;
+        state.cur.Conn_Prz = readable ? LinkKind::Serial : LinkKind::Ethernet;
         QString error;
         EXPECT_EQ(WriteConnSettings(state, c.path, &error), readable);
         if (readable) {

@@ -121,7 +121,7 @@ TEST_F(Groups, PortWriteSendsTheRemoteOnlyInClientModes)
         SCOPED_TRACE(testing::Message() << "port " << c.port << " mode " << int(c.regim));
         startCase();
         // A failure left over from an earlier write does not stick.
-        CommandFailure failure{true, 0x11, ResNoReply, kNoReply};
+        CommandFailure failure{true, 0x11, LinkResult::NoReply, kNoReply};
         EXPECT_TRUE(WritePortConfig(ctx, c.port, samplePort(c.regim), &failure));
         EXPECT_FALSE(failure.failed);
         EXPECT_EQ(sent(), c.codes);
@@ -283,7 +283,7 @@ TEST_F(Groups, WritesFailWhenAnyCommandIsNotAcknowledged)
         EXPECT_EQ(sent(), c.codes);
         EXPECT_TRUE(failure.failed);
         EXPECT_EQ(failure.code, c.firstFailed);
-        EXPECT_EQ(failure.result, ResNoReply);
+        EXPECT_EQ(failure.result, LinkResult::NoReply);
         EXPECT_EQ(failure.text, kNoReply);
         EXPECT_EQ(op.asked.size(), c.questions);
         EXPECT_TRUE(cursorOnForEveryCommand());
@@ -346,7 +346,7 @@ TEST_F(Groups, NetworkReadMarksTheModeUnknownAndStopsAtAFailure)
 TEST_F(Groups, OnlyPortsOneAndTwoExist)
 {
     PortConfig p;
-    CommandFailure failure{true, 0x11, ResNoReply, kNoReply};
+    CommandFailure failure{true, 0x11, LinkResult::NoReply, kNoReply};
     EXPECT_FALSE(ReadPortConfig(ctx, 0, p));
     EXPECT_FALSE(WritePortConfig(ctx, 3, p, &failure));
     EXPECT_FALSE(failure.failed) << "no command was sent, so none failed";
@@ -383,7 +383,7 @@ TEST_F(Groups, WholeDeviceGoesGroupByGroupAndStopsAtAFailedGroup)
         // A read stops at its first failure: the last command sent is the one that failed.
         if (!c.result) {
             EXPECT_EQ(ctx.lastCommand, c.codes.back());
-            EXPECT_EQ(ctx.resultCode, ResNoReply);
+            EXPECT_EQ(ctx.resultCode, LinkResult::NoReply);
         }
     }
 
@@ -526,7 +526,7 @@ TEST_F(Groups, ReadBackThatFailsOrWaitsOutTheRestart)
     EXPECT_TRUE(silent.differences.isEmpty());
     EXPECT_EQ(ctx.lastCommand, 0x72) << "the command that failed";
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgRetry);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
     EXPECT_FALSE(ReadBackPortConfig(ctx, 3, group).readBack) << "no such port";
 
     // The restart's silence lasts ten attempts; the operator keeps saying "Так".

@@ -103,19 +103,19 @@ TEST_F(EthernetLink, AConnectionThatFailsIsToldAndClosed)
         const char* name;
         std::function<void(SimUdpFaults&)> fault;
         quint8 version;
-        int kind;
+        MsgKind kind;
         QString line1, line2;
         int requestsSent;
     };
     const QString macText = QStringLiteral("00:1A:2B:3C:4D:5E");
     const Case cases[] = {
-        {"Silent", [](SimUdpFaults& f) { f.silent = true; }, 39, MsgRetry, kFirstFailed, kNoReply,
-         2},
-        {"ShortReply", [](SimUdpFaults& f) { f.replySize = 284; }, 39, MsgRetry, kFirstFailed,
+        {"Silent", [](SimUdpFaults& f) { f.silent = true; }, 39, MsgKind::Retry, kFirstFailed,
+         kNoReply, 2},
+        {"ShortReply", [](SimUdpFaults& f) { f.replySize = 284; }, 39, MsgKind::Retry, kFirstFailed,
          kWrongLength, 2},
-        {"LongReply", [](SimUdpFaults& f) { f.replySize = 286; }, 39, MsgRetry, kFirstFailed,
+        {"LongReply", [](SimUdpFaults& f) { f.replySize = 286; }, 39, MsgKind::Retry, kFirstFailed,
          kWrongLength, 2},
-        {"AnotherVersion", [](SimUdpFaults&) {}, 40, MsgNotice,
+        {"AnotherVersion", [](SimUdpFaults&) {}, 40, MsgKind::Notice,
          "Версія пристрою 40. MAC_адр. " + macText, "Програма обслуговує пристрої QEL_2 версією 39",
          2},
     };
@@ -223,7 +223,7 @@ TEST(DroppedDatagramsText, NamedAfterATimeOut)
     const QHostAddress b(QStringLiteral("127.0.0.2"));
     const QString strange = QStringLiteral("чужа адреса");
     const QString command = QStringLiteral("інша команда (0x4)");
-    const auto text = [](int result, int count, const QList<DroppedDatagram>& kept) {
+    const auto text = [](LinkResult result, int count, const QList<DroppedDatagram>& kept) {
         LinkContext ctx;
         InitLinkContext(ctx);
         ctx.resultCode = result;
@@ -231,12 +231,12 @@ TEST(DroppedDatagramsText, NamedAfterATimeOut)
         ctx.dropped = kept;
         return ResultText(ctx);
     };
-    EXPECT_EQ(text(ResUdpTimeout, 0, {}), kNoReply);
-    EXPECT_EQ(text(ResUdpWrongLength, 1, {{a, strange, 1}}), kWrongLength);
-    EXPECT_EQ(text(ResUdpTimeout, 3, {{a, strange, 2}, {b, command, 1}}),
+    EXPECT_EQ(text(LinkResult::UdpTimeout, 0, {}), kNoReply);
+    EXPECT_EQ(text(LinkResult::UdpWrongLength, 1, {{a, strange, 1}}), kWrongLength);
+    EXPECT_EQ(text(LinkResult::UdpTimeout, 3, {{a, strange, 2}, {b, command, 1}}),
               kNoReply + "; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); 127.0.0.2 — "
                          "інша команда (0x4)");
-    EXPECT_EQ(text(ResUdpTimeout, 104, {{a, strange, 100}, {b, command, 1}}),
+    EXPECT_EQ(text(LinkResult::UdpTimeout, 104, {{a, strange, 100}, {b, command, 1}}),
               kNoReply + "; відкинуто 104 датаграми: 127.0.0.9 — чужа адреса (×100); 127.0.0.2 — "
                          "інша команда (0x4); та інші");
 
@@ -250,7 +250,7 @@ TEST(DroppedDatagramsText, NamedAfterATimeOut)
         {111, "111 датаграм"}, {112, "112 датаграм"}, {1001, "1001 датаграму"},
     };
     for (const auto& f : forms) {
-        const QString got = text(ResUdpTimeout, f.count, {{a, strange, f.count}});
+        const QString got = text(LinkResult::UdpTimeout, f.count, {{a, strange, f.count}});
         EXPECT_TRUE(got.startsWith(kNoReply + "; відкинуто " + QString::fromUtf8(f.words) + ": "))
             << got.toStdString();
     }
@@ -505,7 +505,7 @@ TEST_F(EthernetLink, AReplyPortInUseIsNamed)
     ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, replyPort));
     EXPECT_FALSE(ConnectEthernet(ctx, kDeviceAddress));
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgNotice);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
     EXPECT_EQ(op.asked[0].line1, "Помилка bind socket ");
     EXPECT_TRUE(op.asked[0].line2.startsWith("Error = ")) << op.asked[0].line2.toStdString();
     EXPECT_TRUE(op.asked[0].line2.contains(QString::number(replyPort)));

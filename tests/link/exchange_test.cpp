@@ -121,7 +121,7 @@ TEST_F(Exchange, CompletesAfterExactlyTheReplyLength)
         EXPECT_EQ(int(ctx.replyLength), c.answer.size());
         EXPECT_EQ(ctx.trace.bytes.size(), c.answer.size());
         EXPECT_EQ(reply(ctx, int(c.answer.size())), c.answer);
-        EXPECT_EQ(ctx.resultCode, ResOk);
+        EXPECT_EQ(ctx.resultCode, LinkResult::Ok);
     }
     EXPECT_TRUE(op.asked.isEmpty());
 }
@@ -135,10 +135,10 @@ TEST_F(Exchange, NoReplyRunsEveryAttemptThenAsksAboutTheModeSwitch)
 
     EXPECT_FALSE(ExecCommand(ctx, 0x01));
     EXPECT_EQ(sim.frameCount(), 6); // two passes of three attempts
-    EXPECT_EQ(ctx.resultCode, ResNoReply);
+    EXPECT_EQ(ctx.resultCode, LinkResult::NoReply);
     ASSERT_EQ(op.asked.size(), 2);
     for (const AskedMessage& m : op.asked) {
-        EXPECT_EQ(m.kind, MsgRetry);
+        EXPECT_EQ(m.kind, MsgKind::Retry);
         EXPECT_EQ(m.line1, kNoReplyLine1);
         EXPECT_EQ(m.line2, kNoReplyLine2);
     }
@@ -161,10 +161,10 @@ TEST_F(Exchange, CutReplyAsksWithTheCommandAndTheResultText)
     op.answer({true, false});
 
     EXPECT_FALSE(ExecCommand(ctx, 0x61));
-    EXPECT_EQ(ctx.resultCode, ResIncomplete);
+    EXPECT_EQ(ctx.resultCode, LinkResult::Incomplete);
     EXPECT_EQ(sim.frameCount(), 2); // one frame per pass
     ASSERT_EQ(op.asked.size(), 2);
-    EXPECT_EQ(op.asked[0].kind, MsgRetry);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
     EXPECT_EQ(op.asked[0].line1, QStringLiteral("Не виконана команда (0x) 61"));
     EXPECT_EQ(op.asked[0].line2,
               QStringLiteral("Відповідь отримана не повністю (перевищено час між байтами)"));
@@ -204,7 +204,7 @@ TEST_F(Exchange, CommandCodesShowInUpperCaseHexWithoutLeadingZeros)
             ctx.port.reset(); // nothing to write to
         op.asked.clear();
         EXPECT_FALSE(ExecCommand(ctx, c.code));
-        EXPECT_EQ(ctx.resultCode, c.portOpen ? ResIncomplete : ResWriteFailed);
+        EXPECT_EQ(ctx.resultCode, c.portOpen ? LinkResult::Incomplete : LinkResult::WriteFailed);
         ASSERT_EQ(op.asked.size(), 1);
         EXPECT_EQ(op.asked[0].line1, c.line1);
         EXPECT_EQ(op.asked[0].line2, c.line2);
@@ -220,7 +220,7 @@ TEST_F(Exchange, FaultsGiveTheirResults)
         const char* what;
         SimSerialFaults faults;
         bool configPosition;
-        int result;
+        LinkResult result;
     };
     auto f = [](auto setup) {
         SimSerialFaults faults;
@@ -228,16 +228,18 @@ TEST_F(Exchange, FaultsGiveTheirResults)
         return faults;
     };
     const Case cases[] = {
-        {"silent", f([](SimSerialFaults& x) { x.silent = true; }), true, ResNoReply},
-        {"mode switch", {}, false, ResNoReply},
+        {"silent", f([](SimSerialFaults& x) { x.silent = true; }), true, LinkResult::NoReply},
+        {"mode switch", {}, false, LinkResult::NoReply},
         {"slow first byte", f([](SimSerialFaults& x) { x.firstByteDelayMs = 1000; }), true,
-         ResNoReply},
-        {"first byte in time", f([](SimSerialFaults& x) { x.firstByteDelayMs = 50; }), true, ResOk},
-        {"slow gap", f([](SimSerialFaults& x) { x.byteGapMs = 400; }), true, ResIncomplete},
-        {"gap in time", f([](SimSerialFaults& x) { x.byteGapMs = 10; }), true, ResOk},
-        {"cut", f([](SimSerialFaults& x) { x.cutAfter = 3; }), true, ResIncomplete},
+         LinkResult::NoReply},
+        {"first byte in time", f([](SimSerialFaults& x) { x.firstByteDelayMs = 50; }), true,
+         LinkResult::Ok},
+        {"slow gap", f([](SimSerialFaults& x) { x.byteGapMs = 400; }), true,
+         LinkResult::Incomplete},
+        {"gap in time", f([](SimSerialFaults& x) { x.byteGapMs = 10; }), true, LinkResult::Ok},
+        {"cut", f([](SimSerialFaults& x) { x.cutAfter = 3; }), true, LinkResult::Incomplete},
         {"extra bytes", f([](SimSerialFaults& x) { x.extraBytes = "\x11\x22\x33\x44"; }), true,
-         ResOk},
+         LinkResult::Ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,10 +247,10 @@ TEST_F(Exchange, FaultsGiveTheirResults)
         sim.setFaults(c.faults);
         sim.setConfigPosition(c.configPosition);
         op.asked.clear();
-        EXPECT_EQ(ExecCommand(ctx, 0x81), c.result == ResOk);
+        EXPECT_EQ(ExecCommand(ctx, 0x81), c.result == LinkResult::Ok);
         EXPECT_EQ(ctx.resultCode, c.result);
-        EXPECT_EQ(op.asked.size(), c.result == ResOk ? 0 : 1);
-        if (c.result == ResOk) {
+        EXPECT_EQ(op.asked.size(), c.result == LinkResult::Ok ? 0 : 1);
+        if (c.result == LinkResult::Ok) {
             EXPECT_EQ(reply(ctx, 6), bytesOf({0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
         }
     }
@@ -363,7 +365,7 @@ TEST_F(Exchange, ASecondCommandWhileOneRunsIsRefused)
     EXPECT_EQ(nestedCalls, 1);
     EXPECT_FALSE(nestedResult);
     EXPECT_EQ(ctx.refusedCommands, 1u);
-    EXPECT_EQ(ctx.resultCode, ResOk);
+    EXPECT_EQ(ctx.resultCode, LinkResult::Ok);
     EXPECT_EQ(reply(ctx, 1), bytesOf({39}));
     EXPECT_EQ(sim.frameCount(), 1);
     EXPECT_TRUE(op.asked.isEmpty());
@@ -381,7 +383,7 @@ TEST_F(Exchange, ASecondCommandWhileOneRunsIsRefused)
     {
     public:
         explicit NestingOperator(LinkContext& ctx) : ctx_(ctx) {}
-        bool ask(int, const QString&, const QString&) override
+        bool ask(MsgKind, const QString&, const QString&) override
         {
             nested = ExecCommand(ctx_, 0x01);
             return false;
@@ -397,7 +399,7 @@ TEST_F(Exchange, ASecondCommandWhileOneRunsIsRefused)
     InstallOperator(previous);
     EXPECT_FALSE(nesting.nested);
     EXPECT_EQ(ctx.refusedCommands, 2u);
-    EXPECT_EQ(ctx.resultCode, ResNoReply);
+    EXPECT_EQ(ctx.resultCode, LinkResult::NoReply);
 }
 
 TEST_F(Exchange, DeviceEndVanishingMidExchange)
@@ -416,13 +418,14 @@ TEST_F(Exchange, DeviceEndVanishingMidExchange)
     EXPECT_LT(wall.elapsed(), 4000); // ends without waiting out the reply time-out
     ASSERT_EQ(op.asked.size(), 2);
     for (const AskedMessage& m : op.asked) {
-        EXPECT_EQ(m.kind, MsgRetry);
+        EXPECT_EQ(m.kind, MsgKind::Retry);
         EXPECT_EQ(m.line1, QStringLiteral("Не виконана команда (0x) 1"));
         EXPECT_TRUE(m.line2 == QStringLiteral("Збій під час операції запису") ||
                     m.line2 == QStringLiteral("Збій під час операції читання"))
             << qPrintable(m.line2);
     }
-    EXPECT_TRUE(ctx.resultCode == ResWriteFailed || ctx.resultCode == ResReadFailed);
+    EXPECT_TRUE(ctx.resultCode == LinkResult::WriteFailed ||
+                ctx.resultCode == LinkResult::ReadFailed);
     EXPECT_EQ(sim.frameCount(), 1);
 }
 
@@ -431,7 +434,7 @@ TEST_F(Exchange, BadCallsFailWithoutSending)
     const quint8 data[1] = {0};
     EXPECT_FALSE(ExecCommand(ctx, 0x10, data, -1));
     EXPECT_FALSE(ExecCommand(ctx, 0x10, data, kLinkBufferSize));
-    EXPECT_EQ(ctx.resultCode, ResWriteFailed);
+    EXPECT_EQ(ctx.resultCode, LinkResult::WriteFailed);
     EXPECT_FALSE(ExchangeOnce(ctx, 0));
     EXPECT_FALSE(ExchangeOnce(ctx, kLinkBufferSize + 1));
     EXPECT_TRUE(op.asked.isEmpty());

@@ -98,8 +98,8 @@ TEST_F(SerialLink, Queries)
         int value;
         bool connected;
     };
-    for (const Case& c : {Case{1, true, 1, true}, Case{2, true, 5, false},
-                          Case{0, false, 0, false}, Case{3, false, 0, false}}) {
+    for (const Case& c : {Case{1, true, 1, true}, Case{2, true, 5, false}, Case{0, false, 0, false},
+                          Case{3, false, 0, false}}) {
         SCOPED_TRACE(c.port);
         sim.clearLog();
         TcpState tcp;
@@ -118,7 +118,7 @@ TEST_F(SerialLink, Queries)
     ctx.replyTimeout = 100;
     ctx.attemptCount = 1;
     EXPECT_FALSE(ReadMac(ctx, &mac));
-    EXPECT_EQ(ctx.resultCode, ResNoReply);
+    EXPECT_EQ(ctx.resultCode, LinkResult::NoReply);
     EXPECT_EQ(op.asked.size(), 1);
 }
 

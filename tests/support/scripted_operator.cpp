@@ -7,7 +7,7 @@ ScriptedOperator::~ScriptedOperator()
     InstallOperator(previous_);
 }
 
-bool ScriptedOperator::ask(int kind, const QString& line1, const QString& line2)
+bool ScriptedOperator::ask(MsgKind kind, const QString& line1, const QString& line2)
 {
     asked.append({kind, line1, line2});
     return answers_.isEmpty() ? false : answers_.takeFirst();

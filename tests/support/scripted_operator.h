@@ -8,7 +8,7 @@
 #include <QStringList>
 
 struct AskedMessage {
-    int kind = 0;
+    MsgKind kind = MsgKind::Notice;
     QString line1;
     QString line2;
 };
@@ -29,7 +29,7 @@ public:
     // Answers given in order; once the list is used up every answer is "Ні".
     void answer(std::initializer_list<bool> answers) { answers_ += answers; }
 
-    bool ask(int kind, const QString& line1, const QString& line2) override;
+    bool ask(MsgKind kind, const QString& line1, const QString& line2) override;
     void busy(bool on) override;
     void notice(const QString& title, const QStringList& lines) override;
 

@@ -136,7 +136,7 @@ TEST_P(AbonentFormRefuses, TheFirstBadFieldAndStoresNothing)
     press("BitBtn4");
 
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgInputError);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::InputError);
     EXPECT_EQ(op.asked[0].line1, c.line1);
     EXPECT_EQ(op.asked[0].line2, c.line2);
     EXPECT_TRUE(form->isVisible());

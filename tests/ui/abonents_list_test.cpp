@@ -399,7 +399,7 @@ TEST_P(AbonentsListDelete, AsksThenRemovesTheCurrentEntryUnderTheWaitCursor)
     button("BitBtn3")->click();
 
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgQuestion);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Question);
     EXPECT_EQ(op.asked[0].line1, "Ви дійсно хочете");
     EXPECT_EQ(op.asked[0].line2, "видалити цей абонент?");
     EXPECT_EQ(op.busyOnCount, 1);

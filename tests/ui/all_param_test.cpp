@@ -415,7 +415,7 @@ TEST_F(AllParamTest, ReadFormRefusals)
     struct Case {
         const char* name;
         std::function<void(AllParamTest&)> spoil;
-        int kind;
+        MsgKind kind;
         QString line1, line2;
         const char* focus;
         Filled filled;
@@ -428,39 +428,42 @@ TEST_F(AllParamTest, ReadFormRefusals)
     const QString notAll2 = QStringLiteral("Уведені не всі параметри порту 2");
     const Case cases[] = {
         {"NoIpMode", [](AllParamTest& t) { t.combo("ComboBox6")->setCurrentIndex(-1); },
-         MsgInputError, "Не задано режим зміни параметрів IP", "", "ComboBox6", Nothing},
-        {"EmptyAddressOctet", text("in3", ""), MsgInputError, notAllEth, "", "in3", Nothing},
-        {"EmptyGatewayOctet", text("is1", ""), MsgInputError, notAllEth, "", "is1", Nothing},
-        {"MaskOctetAbove255", text("im2", "300"), MsgInputError, kRange1, kRange2, "im2", Nothing},
-        {"OctetNotANumber", text("is4", "1'"), MsgError, "'1'' не є цілим числом", "", "is4",
+         MsgKind::InputError, "Не задано режим зміни параметрів IP", "", "ComboBox6", Nothing},
+        {"EmptyAddressOctet", text("in3", ""), MsgKind::InputError, notAllEth, "", "in3", Nothing},
+        {"EmptyGatewayOctet", text("is1", ""), MsgKind::InputError, notAllEth, "", "is1", Nothing},
+        {"MaskOctetAbove255", text("im2", "300"), MsgKind::InputError, kRange1, kRange2, "im2",
          Nothing},
-        {"ControlCharacterInTheName", text("Edit8", "a\tb"), MsgInputError,
+        {"OctetNotANumber", text("is4", "1'"), MsgKind::Error, "'1'' не є цілим числом", "", "is4",
+         Nothing},
+        {"ControlCharacterInTheName", text("Edit8", "a\tb"), MsgKind::InputError,
          "Символ з кодом 0x09 у найменуванні неприпустимий", "(керуючі символи не допускаються)",
          "Edit8", Net},
-        {"NameOutsideTheCodePage", text("Edit8", "☃"), MsgInputError,
+        {"NameOutsideTheCodePage", text("Edit8", "☃"), MsgKind::InputError,
          "Символ \"☃\" у найменуванні неприпустимий", "(немає в кодуванні Windows-1251)", "Edit8",
          Net},
-        {"Port1EmptyLocalPort", text("Edit1", ""), MsgInputError, notAll1, "", "Edit1", Name},
+        {"Port1EmptyLocalPort", text("Edit1", ""), MsgKind::InputError, notAll1, "", "Edit1", Name},
         {"Port1NoRate", [](AllParamTest& t) { t.combo("ComboBox2")->setCurrentIndex(-1); },
-         MsgInputError, notAll1, "", "ComboBox2", Name},
-        {"Port1EmptyTimeout", text("Edit3", ""), MsgInputError, notAll1, "", "Edit3", Name},
-        {"Port1ClientWithAnEmptyRemoteOctet", text("ip4", ""), MsgInputError, notAll1, "", "ip4",
+         MsgKind::InputError, notAll1, "", "ComboBox2", Name},
+        {"Port1EmptyTimeout", text("Edit3", ""), MsgKind::InputError, notAll1, "", "Edit3", Name},
+        {"Port1ClientWithAnEmptyRemoteOctet", text("ip4", ""), MsgKind::InputError, notAll1, "",
+         "ip4", Name},
+        {"Port1LocalPort70000", text("Edit1", "70000"), MsgKind::InputError, kRange1, kRange2,
+         "Edit1", Name},
+        {"Port1RemoteOctet300", text("ip1", "300"), MsgKind::InputError, kRange1, kRange2, "ip1",
          Name},
-        {"Port1LocalPort70000", text("Edit1", "70000"), MsgInputError, kRange1, kRange2, "Edit1",
-         Name},
-        {"Port1RemoteOctet300", text("ip1", "300"), MsgInputError, kRange1, kRange2, "ip1", Name},
-        {"Port1Timeout256", text("Edit3", "256"), MsgInputError,
+        {"Port1Timeout256", text("Edit3", "256"), MsgKind::InputError,
          "Таймаут порту 1 поза припустимого діапазону", "", "Edit3", Name},
-        {"Port2EmptyTimeout", text("Edit15", ""), MsgInputError, notAll2, "", "Edit15", IsPort2},
-        {"Port2NoDataBits", [](AllParamTest& t) { t.combo("ComboBox11")->setCurrentIndex(-1); },
-         MsgInputError, notAll2, "", "ComboBox11", IsPort2},
-        {"Port2ClientWithAnEmptyRemotePort", text("Edit10", ""), MsgInputError, notAll2, "",
-         "Edit10", IsPort2},
-        {"Port2RemotePort65536", text("Edit10", "65536"), MsgInputError, kRange1, kRange2, "Edit10",
+        {"Port2EmptyTimeout", text("Edit15", ""), MsgKind::InputError, notAll2, "", "Edit15",
          IsPort2},
-        {"Port2LocalPortNotANumber", text("Edit9", "50%"), MsgError, "'50%' не є цілим числом", "",
-         "Edit9", IsPort2},
-        {"Port2Timeout256", text("Edit15", "256"), MsgInputError,
+        {"Port2NoDataBits", [](AllParamTest& t) { t.combo("ComboBox11")->setCurrentIndex(-1); },
+         MsgKind::InputError, notAll2, "", "ComboBox11", IsPort2},
+        {"Port2ClientWithAnEmptyRemotePort", text("Edit10", ""), MsgKind::InputError, notAll2, "",
+         "Edit10", IsPort2},
+        {"Port2RemotePort65536", text("Edit10", "65536"), MsgKind::InputError, kRange1, kRange2,
+         "Edit10", IsPort2},
+        {"Port2LocalPortNotANumber", text("Edit9", "50%"), MsgKind::Error,
+         "'50%' не є цілим числом", "", "Edit9", IsPort2},
+        {"Port2Timeout256", text("Edit15", "256"), MsgKind::InputError,
          "Таймаут порту 2 поза припустимого діапазону", "", "Edit15", IsPort2},
     };
     DeviceConfig start = deviceRecord();
@@ -596,7 +599,7 @@ TEST_F(AllParamTest, LoadingAFileOfAnotherVersionLeavesTheForm)
     EXPECT_EQ(dialogs.requests[0].dir, ConfigDirPath());
     EXPECT_TRUE(dialogs.requests[0].fileName.isEmpty());
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgNotice);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
     EXPECT_EQ(op.asked[0].line1, "Файл old.cnf не є файлом конфігурації");
     EXPECT_EQ(op.asked[0].line2, "пристрою QEL_2 версією 39");
 
@@ -652,7 +655,7 @@ TEST_F(AllParamTest, SavingTwiceWithinAnHourAsksTheSecondTime)
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].fileName, path);
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgNotice);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
     EXPECT_EQ(op.asked[0].line1, "Параметри конфігурації");
     EXPECT_EQ(op.asked[0].line2, "збережені в файлі " + name);
     DeviceConfig saved;
@@ -669,7 +672,7 @@ TEST_F(AllParamTest, SavingTwiceWithinAnHourAsksTheSecondTime)
     ASSERT_EQ(dialogs.requests.size(), 2);
     EXPECT_EQ(dialogs.requests[1].fileName, path);
     ASSERT_EQ(op.asked.size(), 2);
-    EXPECT_EQ(op.asked[0].kind, MsgQuestion);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Question);
     EXPECT_EQ(op.asked[0].line1, "Файл " + name + " вже є.");
     EXPECT_EQ(op.asked[0].line2, "Ви бажаєте замінити існуючий файл?");
     EXPECT_EQ(op.asked[1].line2, "збережені в файлі " + name);

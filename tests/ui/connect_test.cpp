@@ -160,10 +160,10 @@ TEST_F(ConnectDialogTest, TypeSwitchesThePageAndIsStoredAtOnce)
     EXPECT_EQ(dialog->size(), QSize(474, 212));
     EXPECT_TRUE(child<QWidget>("pn_ethr")->isVisible());
     EXPECT_FALSE(child<QWidget>("pn_dir")->isVisible());
-    EXPECT_EQ(ConnSet().cur.Conn_Prz, 1);
+    EXPECT_EQ(ConnSet().cur.Conn_Prz, LinkKind::Ethernet);
     chooseType(0);
     EXPECT_EQ(dialog->size(), QSize(630, 256));
-    EXPECT_EQ(ConnSet().cur.Conn_Prz, 0);
+    EXPECT_EQ(ConnSet().cur.Conn_Prz, LinkKind::Serial);
 }
 
 // Each bad input gets its message, nothing reaches the settings file or the device, and
@@ -172,7 +172,7 @@ struct RefusedCase {
     const char* name;
     std::function<void(ConnectDialogTest&)> before; // settings, before the dialog opens
     std::function<void(ConnectDialogTest&)> input;  // what the operator changes
-    int kind;
+    MsgKind kind;
     QString line1, line2;
 };
 
@@ -217,21 +217,24 @@ auto type(const char* field, const char* text)
 }
 
 const RefusedCase kRefused[] = {
-    {"UnknownLinkType", setKey("CURR_PAR", "Conn_Prz", "7"), nullptr, MsgInputError,
+    {"UnknownLinkType", setKey("CURR_PAR", "Conn_Prz", "7"), nullptr, MsgKind::InputError,
      QStringLiteral("Не введений тип зв'язку"), ""},
-    {"PortNotPresent", setKey("DIR_CONN_PAR", "COMPort", "0"), nullptr, MsgInputError, kNotAll, ""},
-    {"AttemptsZero", setKey("DIR_CONN_PAR", "Repeat", "0"), nullptr, MsgInputError, kNotAll, ""},
-    {"AttemptsNine", setKey("DIR_CONN_PAR", "Repeat", "9"), nullptr, MsgInputError, kNotAll, ""},
-    {"FirstWaitEmpty", nullptr, type("Edit1", ""), MsgInputError, kNotAll, ""},
-    {"NextWaitEmpty", nullptr, type("Edit2", ""), MsgInputError, kNotAll, ""},
-    {"FirstWait0", nullptr, type("Edit1", "0"), MsgInputError, kRange1, kRange2},
-    {"FirstWait121", nullptr, type("Edit1", "121"), MsgInputError, kRange1, kRange2},
-    {"NextWait54", nullptr, type("Edit2", "54"), MsgInputError, kRange1, kRange2},
-    {"NextWait5001", nullptr, type("Edit2", "5001"), MsgInputError, kRange1, kRange2},
+    {"PortNotPresent", setKey("DIR_CONN_PAR", "COMPort", "0"), nullptr, MsgKind::InputError,
+     kNotAll, ""},
+    {"AttemptsZero", setKey("DIR_CONN_PAR", "Repeat", "0"), nullptr, MsgKind::InputError, kNotAll,
+     ""},
+    {"AttemptsNine", setKey("DIR_CONN_PAR", "Repeat", "9"), nullptr, MsgKind::InputError, kNotAll,
+     ""},
+    {"FirstWaitEmpty", nullptr, type("Edit1", ""), MsgKind::InputError, kNotAll, ""},
+    {"NextWaitEmpty", nullptr, type("Edit2", ""), MsgKind::InputError, kNotAll, ""},
+    {"FirstWait0", nullptr, type("Edit1", "0"), MsgKind::InputError, kRange1, kRange2},
+    {"FirstWait121", nullptr, type("Edit1", "121"), MsgKind::InputError, kRange1, kRange2},
+    {"NextWait54", nullptr, type("Edit2", "54"), MsgKind::InputError, kRange1, kRange2},
+    {"NextWait5001", nullptr, type("Edit2", "5001"), MsgKind::InputError, kRange1, kRange2},
     // The key filter lets '%' and the apostrophe through; pasted text is not filtered.
-    {"FirstWaitPercent", nullptr, type("Edit1", "1%"), MsgError,
+    {"FirstWaitPercent", nullptr, type("Edit1", "1%"), MsgKind::Error,
      QStringLiteral("'1%' не є цілим числом"), ""},
-    {"NextWaitApostrophe", nullptr, type("Edit2", "1'0"), MsgError,
+    {"NextWaitApostrophe", nullptr, type("Edit2", "1'0"), MsgKind::Error,
      QStringLiteral("'1'0' не є цілим числом"), ""},
     {"NoAbonentChosen",
      [](ConnectDialogTest& t) {
@@ -239,7 +242,7 @@ const RefusedCase kRefused[] = {
                     {"ABONENTS_CURR_PAR", "users_num", "2"},
                     {"ABONENTS_CURR_PAR", "user_index", "5"}});
      },
-     nullptr, MsgInputError, kNotAll, ""},
+     nullptr, MsgKind::InputError, kNotAll, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Input, ConnectRefused, ::testing::ValuesIn(kRefused),
@@ -251,7 +254,7 @@ TEST_F(ConnectDialogTest, UnknownLinkTypeShowsTheSerialPageWithoutAType)
     open();
     EXPECT_EQ(combo("ComboBox4")->currentIndex(), -1);
     EXPECT_TRUE(child<QWidget>("pn_dir")->isVisible());
-    EXPECT_EQ(ConnSet().cur.Conn_Prz, 7) << "opening the dialog changes nothing";
+    EXPECT_EQ(ConnSet().cur.Conn_Prz, LinkKind(7)) << "opening the dialog changes nothing";
 }
 
 // The waits at the ends of their ranges, and the attempts as the settings file gives them,
@@ -350,7 +353,7 @@ TEST_F(ConnectDialogTest, OnlyFirmwareVersion39IsServed)
         open();
         pressConnect();
         ASSERT_EQ(op.asked.size(), 1);
-        EXPECT_EQ(op.asked[0].kind, MsgNotice);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
         EXPECT_EQ(op.asked[0].line1, QStringLiteral("Версія ПО пристрою %1").arg(version));
         EXPECT_EQ(op.asked[0].line2, "Програма обслуговує пристрої QEL_2 версією 39");
         EXPECT_FALSE(dialog->Connected);
@@ -369,7 +372,7 @@ TEST_F(ConnectDialogTest, APortThatCannotBeOpenedIsNamedWithTheReason)
     ASSERT_TRUE(program.mapComPort(kSimCom, gone));
     pressConnect();
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgError);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Error);
     EXPECT_EQ(op.asked[0].line1, "Комунікаційний порт СОМ7 недоступний");
     EXPECT_TRUE(op.asked[0].line1.contains(QStringLiteral("СОМ"))) << "Cyrillic letters";
     EXPECT_TRUE(op.asked[0].line2.contains(gone)) << op.asked[0].line2.toStdString();
@@ -386,7 +389,7 @@ TEST_F(ConnectDialogTest, ASilentDeviceIsOfferedRetriesAndNoLeavesTheDialogOpen)
     open();
     pressConnect();
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgRetry);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
     EXPECT_FALSE(dialog->Connected);
     EXPECT_TRUE(dialog->isVisible());
 }
@@ -443,7 +446,7 @@ TEST_F(ConnectDialogTest, InputDuringTheVersionQuery)
         EXPECT_EQ(op.asked.size(), c.questions);
         EXPECT_NE(link.port, nullptr) << "the link was not released under the exchange";
         EXPECT_EQ(link.refusedCommands, 0u);
-        EXPECT_EQ(ConnSet().cur.Conn_Prz, 0) << "still the serial link";
+        EXPECT_EQ(ConnSet().cur.Conn_Prz, LinkKind::Serial) << "still the serial link";
         EXPECT_EQ(combo("ComboBox4")->currentIndex(), 0);
         EXPECT_EQ(sim.frameCount(), 1);
         sim.clearLog();
@@ -479,7 +482,7 @@ TEST_F(ConnectDialogTest, AbonentListOffersANewAbonentWhileThereIsRoom)
                           Case{200, 199, 200, 199}}) {
         SCOPED_TRACE(c.users);
         ConnSettings& s = ConnSet().cur;
-        s.Conn_Prz = 1;
+        s.Conn_Prz = LinkKind::Ethernet;
         s.book.users_num = quint8(c.users);
         s.book.user_index = quint8(c.userIndex);
         for (int i = 0; i < c.users; ++i)
@@ -573,7 +576,7 @@ TEST_F(ConnectDialogTest, AnAcceptedBookIsKeptWhenTheDialogEndsWithoutALink)
 TEST_F(ConnectDialogTest, AbonentBookButtonRefillsTheListOnlyWhenAccepted)
 {
     ConnSettings& s = ConnSet().cur;
-    s.Conn_Prz = 1;
+    s.Conn_Prz = LinkKind::Ethernet;
     s.book.users_num = 2;
     s.book.user_index = 0;
     s.book.sort_prz = 1; // by address: the book opens in this order

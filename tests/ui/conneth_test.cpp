@@ -124,7 +124,7 @@ TEST_F(ConEthTest, NoModeChosenIsAskedFor)
 
     accept(EditMode::AcceptInto);
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgInputError);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::InputError);
     EXPECT_EQ(op.asked[0].line1, "Не задано режим зміни параметрів IP");
     EXPECT_FALSE(dialog->isAccepted());
     EXPECT_TRUE(dialog->isVisible());
@@ -160,18 +160,18 @@ TEST_F(ConEthTest, AcceptRefusesWhatTheRecordCannotHold)
         const char* name;
         const char* field;
         QString text;
-        int kind;
+        MsgKind kind;
         QString line1, line2;
     };
     const Case cases[] = {
-        {"EmptyAddressOctet", "ip3", "", MsgInputError, kNotAll, ""},
-        {"EmptyGatewayOctet", "is4", "", MsgInputError, kNotAll, ""},
-        {"OctetAbove255", "im2", "300", MsgInputError, "Введіть значення ",
+        {"EmptyAddressOctet", "ip3", "", MsgKind::InputError, kNotAll, ""},
+        {"EmptyGatewayOctet", "is4", "", MsgKind::InputError, kNotAll, ""},
+        {"OctetAbove255", "im2", "300", MsgKind::InputError, "Введіть значення ",
          "відповідно до заданого діапазону"},
-        {"PastedNotANumber", "ip1", "1%", MsgError, "'1%' не є цілим числом", ""},
-        {"ControlCharacterInTheName", "Edit1", "a\rb", MsgInputError,
+        {"PastedNotANumber", "ip1", "1%", MsgKind::Error, "'1%' не є цілим числом", ""},
+        {"ControlCharacterInTheName", "Edit1", "a\rb", MsgKind::InputError,
          "Символ з кодом 0x0D у найменуванні неприпустимий", "(керуючі символи не допускаються)"},
-        {"NameOutsideTheCodePage", "Edit1", "☃", MsgInputError,
+        {"NameOutsideTheCodePage", "Edit1", "☃", MsgKind::InputError,
          "Символ \"☃\" у найменуванні неприпустимий", "(немає в кодуванні Windows-1251)"},
     };
     for (const Case& c : cases) {
@@ -234,7 +234,7 @@ TEST_F(ConEthTest, AcceptStoresTheOctetsAndTheName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         record = sampleRecord();
-        ConnSet().cur.Conn_Prz = c.connPrz;
+        ConnSet().cur.Conn_Prz = LinkKind(c.connPrz);
         open(c.mode);
         chooseMode(c.chosenMode);
         c.input(*this);
@@ -253,7 +253,7 @@ TEST_F(ConEthTest, TheNameIsOfferedOnlyWhereTheLinkCarriesIt)
 {
     for (quint8 connPrz : {0, 1}) {
         SCOPED_TRACE(int(connPrz));
-        ConnSet().cur.Conn_Prz = connPrz;
+        ConnSet().cur.Conn_Prz = LinkKind(connPrz);
         open(EditMode::WriteDevice);
         QLineEdit* name = edit("Edit1");
         EXPECT_EQ(name->isEnabled(), connPrz == 1);

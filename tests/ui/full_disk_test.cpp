@@ -144,7 +144,7 @@ protected:
     {
         Outcome o;
         for (const AskedMessage& m : op.asked) {
-            if (m.kind == MsgError)
+            if (m.kind == MsgKind::Error)
                 o.report += m.line1 + '\n' + m.line2;
             else if (m.line2.startsWith(QStringLiteral("збережені")))
                 o.claimed = m.line1 + ' ' + m.line2;

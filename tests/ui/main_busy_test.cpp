@@ -111,7 +111,7 @@ TEST_P(BusyMainWindowInput, WaitsForTheItemToEnd)
 
     EXPECT_EQ(sim.frameCount(), 1) << "one command, and nothing after it";
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, c.noticeShown ? MsgNotice : MsgRetry);
+    EXPECT_EQ(op.asked[0].kind, c.noticeShown ? MsgKind::Notice : MsgKind::Retry);
     EXPECT_EQ(window->isVisible(), c.windowOpen);
     if (c.windowOpen) {
         ASSERT_NE(window->linkContext(), nullptr);

@@ -241,7 +241,7 @@ TEST_P(TwOption, SetsTheTimeOutOrEndsTheProgram)
     EXPECT_EQ(goesOn, !c.ends);
     if (c.ends) {
         ASSERT_EQ(op.asked.size(), 1);
-        EXPECT_EQ(op.asked[0].kind, 6);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
         EXPECT_EQ(op.asked[0].line1, "Час очікування відповіді при зв'язку Ethernet");
         EXPECT_EQ(op.asked[0].line2, "поза припустимого діапазону (1...100000)");
         EXPECT_EQ(w.linkContext(), nullptr) << "start-up stops at the option";
@@ -400,7 +400,7 @@ TEST_F(MainWindowTest, NotConnectedStateAfterTheFlow)
 {
     TFormMain w({program});
     ASSERT_TRUE(w.FormCreate());
-    ConnSet().cur.Conn_Prz = 0;
+    ConnSet().cur.Conn_Prz = LinkKind::Serial;
     ConnSet().cur.COMPort = 3;
     ModalAnswer answer("BitBtn2"); // "Вихід" in the connection dialog
     runStartTimer(w);
@@ -462,7 +462,7 @@ TEST_F(MainWindowTest, SerialConnectionClosesTheOldLinkAndEnablesEverything)
 {
     ScriptedMain w({program});
     ASSERT_TRUE(w.FormCreate());
-    ConnSet().cur.Conn_Prz = 0;
+    ConnSet().cur.Conn_Prz = LinkKind::Serial;
     ConnSet().cur.COMPort = 3;
     ConnSet().cur.Rate = 9600;
     w.linkContext()->port = std::make_unique<QSerialPort>(); // the link of a previous flow
@@ -495,7 +495,7 @@ TEST_F(MainWindowTest, EthernetWorkEndsInTheNotConnectedState)
     ScriptedMain w({program});
     ASSERT_TRUE(w.FormCreate());
     ConnSettings& s = ConnSet().cur;
-    s.Conn_Prz = 1;
+    s.Conn_Prz = LinkKind::Ethernet;
     s.book.users_num = 1;
     s.book.abonents[0].ip_adr = {192, 168, 1, 100};
     w.connectResult = true;

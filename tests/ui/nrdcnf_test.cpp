@@ -83,6 +83,6 @@ TEST_F(SaveDeviceToFile, AFailedReadSavesNothing)
     sim.setFaults(faults);
     window->findChild<QAction*>("Nrdcnf")->trigger();
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgRetry);
+    EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
     EXPECT_TRUE(QDir(ConfigDirPath()).entryList(QDir::Files).isEmpty());
 }

@@ -90,7 +90,7 @@ TEST_F(ParamFlows, APortIsReadEditedAndWrittenBack)
         EXPECT_EQ(rateShown, "9600") << "the dialog shows what the device holds";
 
         ASSERT_EQ(op.asked.size(), 1);
-        EXPECT_EQ(op.asked[0].kind, MsgNotice);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
         EXPECT_EQ(op.asked[0].line1, kWritten);
         const SimDeviceState after = sim.state();
         EXPECT_EQ(after.params.ports[size_t(port - 1)].rate, 115200u);
@@ -153,7 +153,7 @@ TEST_F(ParamFlows, ASilentDeviceOpensNoDialogAndReportsNothingWritten)
             EXPECT_EQ(dialogs.captions, QStringList()) << "no dialog after a failed read";
         }
         ASSERT_EQ(op.asked.size(), 1);
-        EXPECT_EQ(op.asked[0].kind, MsgRetry);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
 
         faults.silentCodes = QByteArray(1, c.writeCode);
         sim.setFaults(faults);

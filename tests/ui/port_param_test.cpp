@@ -227,7 +227,7 @@ TEST_F(PortParamTest, AcceptRefusesWhatTheGroupCannotHold)
         const char* name;
         std::function<void(PortParamTest&)> input;
         const char* focus;
-        int kind;
+        MsgKind kind;
         QString line1, line2;
     };
     const QString range1 = QStringLiteral("Введіть значення ");
@@ -236,18 +236,19 @@ TEST_F(PortParamTest, AcceptRefusesWhatTheGroupCannotHold)
         return [=](PortParamTest& t) { t.edit(field)->setText(QString::fromUtf8(text)); };
     };
     const Case cases[] = {
-        {"EmptyLocalPort", set("Edit1", ""), "Edit1", MsgInputError, kNotAll, ""},
-        {"EmptyTimeout", set("Edit3", ""), "Edit3", MsgInputError, kNotAll, ""},
+        {"EmptyLocalPort", set("Edit1", ""), "Edit1", MsgKind::InputError, kNotAll, ""},
+        {"EmptyTimeout", set("Edit3", ""), "Edit3", MsgKind::InputError, kNotAll, ""},
         {"NoDataBits", [](PortParamTest& t) { t.combo("ComboBox5")->setCurrentIndex(-1); },
-         "ComboBox5", MsgInputError, kNotAll, ""},
-        {"ClientWithAnEmptyRemoteOctet", set("ip3", ""), "ip3", MsgInputError, kNotAll, ""},
-        {"ClientWithAnEmptyRemotePort", set("Edit2", ""), "Edit2", MsgInputError, kNotAll, ""},
-        {"Timeout256", set("Edit3", "256"), "Edit3", MsgInputError,
-         "Таймаут поза припустимого діапазону", ""},
-        {"LocalPort70000", set("Edit1", "70000"), "Edit1", MsgInputError, range1, range2},
-        {"RemoteOctet300", set("ip2", "300"), "ip2", MsgInputError, range1, range2},
-        {"PastedNotANumber", set("Edit2", "80'80"), "Edit2", MsgError, "'80'80' не є цілим числом",
+         "ComboBox5", MsgKind::InputError, kNotAll, ""},
+        {"ClientWithAnEmptyRemoteOctet", set("ip3", ""), "ip3", MsgKind::InputError, kNotAll, ""},
+        {"ClientWithAnEmptyRemotePort", set("Edit2", ""), "Edit2", MsgKind::InputError, kNotAll,
          ""},
+        {"Timeout256", set("Edit3", "256"), "Edit3", MsgKind::InputError,
+         "Таймаут поза припустимого діапазону", ""},
+        {"LocalPort70000", set("Edit1", "70000"), "Edit1", MsgKind::InputError, range1, range2},
+        {"RemoteOctet300", set("ip2", "300"), "ip2", MsgKind::InputError, range1, range2},
+        {"PastedNotANumber", set("Edit2", "80'80"), "Edit2", MsgKind::Error,
+         "'80'80' не є цілим числом", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,7 +59,7 @@ TEST_F(DataQueries, TcpStateOfEitherPortIsANotice)
 
         EXPECT_EQ(sim.receivedBytes().toHex(' '), QByteArray(c.frame));
         ASSERT_EQ(op.asked.size(), 1);
-        EXPECT_EQ(op.asked[0].kind, MsgNotice);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
         EXPECT_EQ(op.asked[0].line1, QString::fromUtf8(c.text));
         EXPECT_EQ(op.asked[0].line2, QString());
     }
@@ -130,7 +130,7 @@ TEST_F(DataQueries, ASilentDeviceEndsTheItemAtTheRetryQuestion)
         item(c.item)->trigger(); // the scripted operator answers "Ні"
 
         ASSERT_EQ(op.asked.size(), 1) << "the question and no notice after it";
-        EXPECT_EQ(op.asked[0].kind, MsgRetry);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
         EXPECT_EQ(dialogs.captions, QStringList());
         EXPECT_EQ(sim.frameCount(), 1);
     }

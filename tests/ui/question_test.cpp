@@ -15,7 +15,7 @@ namespace
 
 struct LayoutCase {
     const char* name;
-    int kind;
+    MsgKind kind;
     QString text1;
     QString text2;
     QString caption;
@@ -74,33 +74,53 @@ const QString k60 = QString(60, QChar(u'Ж'));
 INSTANTIATE_TEST_SUITE_P(
     Kinds, MessageLayout,
     ::testing::Values(
-        LayoutCase{
-            "NoticeOneShortLineIsAtLeast196Wide", 6, "Готово", "", "", "", {196, 124}, false},
-        LayoutCase{"ErrorWithSixtyCharacterLine", 1, k60, "", "Помилка", "", {620, 124}, false},
+        LayoutCase{"NoticeOneShortLineIsAtLeast196Wide",
+                   MsgKind::Notice,
+                   "Готово",
+                   "",
+                   "",
+                   "",
+                   {196, 124},
+                   false},
+        LayoutCase{"ErrorWithSixtyCharacterLine",
+                   MsgKind::Error,
+                   k60,
+                   "",
+                   "Помилка",
+                   "",
+                   {620, 124},
+                   false},
         LayoutCase{"InputErrorCaptionIsTheLongestText",
-                   2,
+                   MsgKind::InputError,
                    "Порт",
                    "1..65535",
                    "Помилка вводу параметрів",
                    "",
                    {260, 150},
                    false},
-        LayoutCase{"QuestionShortText", 3, "Замінити?", "", "", "", {196, 124}, true},
+        LayoutCase{
+            "QuestionShortText", MsgKind::Question, "Замінити?", "", "", "", {196, 124}, true},
         LayoutCase{"RetryWithTwoLines",
-                   7,
+                   MsgKind::Retry,
                    "Пристрій не відповідає",
                    "Перевірте перемикач",
                    "",
                    "Повторити спробу?",
                    {240, 175},
                    true},
-        LayoutCase{
-            "RetryWithEmptySecondLine", 7, "Збій", "", "", "Повторити спробу?", {196, 175}, true}),
+        LayoutCase{"RetryWithEmptySecondLine",
+                   MsgKind::Retry,
+                   "Збій",
+                   "",
+                   "",
+                   "Повторити спробу?",
+                   {196, 175},
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AnswerCase {
     const char* name;
-    int kind;
+    MsgKind kind;
     ModalAnswer::Action action;
     const char* button;
     quint8 expected;
@@ -127,20 +147,25 @@ TEST_P(MessageAnswer, LeavesTheAnswerFlag)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog has closed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, MessageAnswer,
-    ::testing::Values(
-        AnswerCase{"YesGivesOne", 3, ModalAnswer::Action::Click, "BitBtn1", 1},
-        AnswerCase{"NoGivesZero", 7, ModalAnswer::Action::Click, "BitBtn2", 0},
-        AnswerCase{"EscOnQuestionGivesZero", 7, ModalAnswer::Action::PressEscape, "", 0},
-        AnswerCase{"CloseBoxOnQuestionGivesZero", 3, ModalAnswer::Action::CloseWindow, "", 0},
-        AnswerCase{"AcknowledgeGivesZero", 1, ModalAnswer::Action::Click, "BitBtn3", 0},
-        AnswerCase{"EscOnNoticeClosesIt", 6, ModalAnswer::Action::PressEscape, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, MessageAnswer,
+                         ::testing::Values(AnswerCase{"YesGivesOne", MsgKind::Question,
+                                                      ModalAnswer::Action::Click, "BitBtn1", 1},
+                                           AnswerCase{"NoGivesZero", MsgKind::Retry,
+                                                      ModalAnswer::Action::Click, "BitBtn2", 0},
+                                           AnswerCase{"EscOnQuestionGivesZero", MsgKind::Retry,
+                                                      ModalAnswer::Action::PressEscape, "", 0},
+                                           AnswerCase{"CloseBoxOnQuestionGivesZero",
+                                                      MsgKind::Question,
+                                                      ModalAnswer::Action::CloseWindow, "", 0},
+                                           AnswerCase{"AcknowledgeGivesZero", MsgKind::Error,
+                                                      ModalAnswer::Action::Click, "BitBtn3", 0},
+                                           AnswerCase{"EscOnNoticeClosesIt", MsgKind::Notice,
+                                                      ModalAnswer::Action::PressEscape, "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageDialog, LinesAreShownAsPlainText)
 {
-    MessageKind = 6;
+    MessageKind = MsgKind::Notice;
     ModalAnswer answer("BitBtn3");
     answer.inspect = [](QWidget* dialog) {
         for (const char* name : {"Label1", "Label2", "Label3"}) {
@@ -160,13 +185,13 @@ TEST(AppOperatorTest, AskShowsTheDialogOfTheKindAndReportsYes)
     AppOperator op;
     {
         ModalAnswer answer("BitBtn1");
-        EXPECT_TRUE(op.ask(7, "Пристрій не відповідає", ""));
+        EXPECT_TRUE(op.ask(MsgKind::Retry, "Пристрій не відповідає", ""));
         EXPECT_EQ(answer.seen().labels.value("Label3"), "Повторити спробу?");
-        EXPECT_EQ(MessageKind, 7);
+        EXPECT_EQ(MessageKind, MsgKind::Retry);
     }
     {
         ModalAnswer answer(ModalAnswer::Action::CloseWindow);
-        EXPECT_FALSE(op.ask(3, "Замінити файл?", ""));
+        EXPECT_FALSE(op.ask(MsgKind::Question, "Замінити файл?", ""));
     }
 }
 
@@ -194,7 +219,7 @@ TEST(AppOperatorTest, QuestionDuringAnOperationShowsTheNormalCursor)
     ModalAnswer answer("BitBtn2");
     Qt::CursorShape during = Qt::WaitCursor;
     answer.inspect = [&](QWidget*) { during = QApplication::overrideCursor()->shape(); };
-    op.ask(7, "Збій", "");
+    op.ask(MsgKind::Retry, "Збій", "");
     EXPECT_EQ(during, Qt::ArrowCursor);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     op.busy(false);
@@ -230,16 +255,16 @@ TEST(AppOperatorTest, ANoticeOfAListShowsEveryLineAsPlainText)
 TEST(OperatorTest, ANoticeOfAListFallsBackToTheMessageDialog)
 {
     struct Recorder final : Operator {
-        bool ask(int kind, const QString& line1, const QString& line2) override
+        bool ask(MsgKind kind, const QString& line1, const QString& line2) override
         {
-            seen << QString::number(kind) << line1 << line2;
+            seen << QString::number(int(kind)) << line1 << line2;
             return true;
         }
         void busy(bool) override {}
         QStringList seen;
     } recorder;
     recorder.notice("T", {"a", "b"});
-    EXPECT_EQ(recorder.seen, (QStringList{QString::number(MsgNotice), "T", "a\nb"}));
+    EXPECT_EQ(recorder.seen, (QStringList{QString::number(int(MsgKind::Notice)), "T", "a\nb"}));
 }
 
 } // namespace

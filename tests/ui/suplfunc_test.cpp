@@ -60,7 +60,7 @@ TEST_P(ShowConnParamsTest, Panel0ShowsTheCurrentLink)
     const ConnCase& c = GetParam();
     ConnSettings& s = ConnSet().cur;
     s = ConnSettings();
-    s.Conn_Prz = c.connPrz;
+    s.Conn_Prz = LinkKind(c.connPrz);
     s.COMPort = 3;
     s.Rate = 9600;
     s.book.users_num = c.usersNum;
