@@ -21,9 +21,9 @@ public:
     void setMac(const std::array<quint8, 6>& mac) { mac_ = mac; }
 
 private:
-    void FormCreate();
-    void FormShow() override;
-    void BitBtnExitClick();
+    void FormCreate();        // once, when the dialog is made
+    void FormShow() override; // each time the dialog is shown
+    void BitBtnExitClick();   // "Вихід"
 
     Ui::TFormComm_Data ui;
     std::array<quint8, 6> mac_{};
