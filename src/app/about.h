@@ -12,8 +12,8 @@ public:
 
 private:
     void fillCredits();
-    void FormShow() override;
-    void BitBtn1Click();
+    void FormShow() override; // each time the box is shown
+    void BitBtn1Click();      // the button with the OK picture (no caption)
 
     Ui::TFormAbout ui;
 };

@@ -17,26 +17,18 @@ TFormComm_Data::TFormComm_Data(QWidget* owner) : FormDialog(owner)
     connect(ui.BitBtn5, &QPushButton::clicked, this, &TFormComm_Data::BitBtnExitClick);
 }
 
-// Every data panel starts hidden; the show brings up the one in use. Panels are found by
-// name so the form may carry any subset of them. The MAC bytes start at zero.
+// The six byte fields, in line order; the MAC bytes start at zero.
 void TFormComm_Data::FormCreate()
 {
-    for (int i = 1; i <= 5; ++i) {
-        if (auto* panel = findChild<QWidget*>(QStringLiteral("pn%1").arg(i)))
-            panel->hide();
-    }
-    for (int i = 1; i <= int(mac_.size()); ++i)
-        macFields_ << findChild<QLabel*>(QStringLiteral("ma%1").arg(i));
+    macFields_ = {ui.ma1, ui.ma2, ui.ma3, ui.ma4, ui.ma5, ui.ma6};
 }
 
+// The MAC address panel pn3 with the bytes in hex, the form sized to it and centred.
 void TFormComm_Data::FormShow()
 {
-    ui.pn3->show();
-    for (int i = 0; i < macFields_.size(); ++i) {
-        if (macFields_[i])
-            macFields_[i]->setText(
-                QStringLiteral("%1").arg(mac_[size_t(i)], 2, 16, QLatin1Char('0')).toUpper());
-    }
+    for (size_t i = 0; i < macFields_.size(); ++i)
+        macFields_[i]->setText(
+            QStringLiteral("%1").arg(mac_[i], 2, 16, QLatin1Char('0')).toUpper());
     ui.pn3->move(kPanelPos);
     setFixedSize(ui.pn3->width() + kExtraWidth, ui.pn3->height() + kExtraHeight);
 

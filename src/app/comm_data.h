@@ -1,12 +1,9 @@
 #pragma once
-// The device command dialog: a panel per kind of device data, of which the one for the
-// answer at hand is shown. Today that is the MAC address panel pn3: six bytes in hex and the
-// "Вихід" button.
+// The device command dialog: the MAC address panel pn3, six bytes in hex, and the "Вихід"
+// button.
 
 #include "ui_comm_data.h"
 #include "widgets/formdialog.h"
-
-#include <QList>
 
 #include <array>
 
@@ -21,11 +18,11 @@ public:
     void setMac(const std::array<quint8, 6>& mac) { mac_ = mac; }
 
 private:
-    void FormCreate();
-    void FormShow() override;
-    void BitBtnExitClick();
+    void FormCreate();        // once, when the dialog is made
+    void FormShow() override; // each time the dialog is shown
+    void BitBtnExitClick();   // "Вихід"
 
     Ui::TFormComm_Data ui;
     std::array<quint8, 6> mac_{};
-    QList<QLabel*> macFields_; // ma1..ma6
+    std::array<QLabel*, 6> macFields_{}; // ma1..ma6
 };

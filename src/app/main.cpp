@@ -28,8 +28,8 @@
 namespace
 {
 
-const QColor kPanelColor(211, 211, 211);       // 13882323
-const QColor kPanelDialogColor(128, 128, 128); // 8421504 while the connection dialog is open
+const QColor kPanelColor(211, 211, 211);       // light grey
+const QColor kPanelDialogColor(128, 128, 128); // grey while the connection dialog is open
 
 constexpr qint32 kTwMin = 1;
 constexpr qint32 kTwMax = 100000;

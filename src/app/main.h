@@ -73,25 +73,25 @@ private:
     // Connects a menu item to a handler that runs as a flow.
     void onFlowItem(QAction* item, std::function<void()> handler);
 
-    void FormShow();
-    void FormClose();
+    void FormShow();  // the window is shown by the program (not by the window system)
+    void FormClose(); // the window closes
     void setPanelColor(const QColor& color);
     void hideTopLevelMenu();
     bool takeTwOption();
     void setProgramDirectory();
     void setCaption();
 
-    void NrdcnfClick();
+    void NrdcnfClick(); // "Збереження  параметрів конфігурації в файлі"
     // "Створення нового файлу конфігурації" (tag 0) and "Перегляд/ Коригування файлу
     // конфігурації" (tag 1), told apart by the item's tag.
     void NPrepCnfClick(const QAction* item);
-    void NWr_ConfigClick();
+    void NWr_ConfigClick(); // "Конфігурування пристрою"
     // The network group, port 1 and port 2 of record to the device, each group only after the
     // one before it was written; the notice when all three were.
     void WriteConfigToDevice(const DeviceConfig& record);
-    void NEth_ParClick();
-    void NPor1Click();
-    void NPort2Click();
+    void NEth_ParClick(); // "Параметри зв'зку Ethernet"
+    void NPor1Click();    // "Порт 1"
+    void NPort2Click();   // "Порт 2"
     void editDevicePort(int port);
     // The question whether to save a changed record, and the save; false when the save was
     // asked for and failed.
@@ -101,13 +101,13 @@ private:
     // After a write the device acknowledged: unless the operator switched verification off
     // ("Перевіряти запис"), reads it back with readBack and reports what it did not keep.
     void verifyWrite(const std::function<WriteCheck()>& readBack);
-    void N11Click();
-    void N21Click();
-    void N2Click();
+    void N11Click(); // "Стан TCP підключення порту 1"
+    void N21Click(); // "Стан TCP підключення порту 2"
+    void N2Click();  // "МАС адреса"
     void showTcpState(int port);
-    void NconnectClick();
-    void NversClick();
-    void NExitClick();
+    void NconnectClick(); // "Зв'язок з іншим пристроєм"
+    void NversClick();    // "Версія"
+    void NExitClick();    // "Вихід"
 
     Ui::TFormMain ui;
     QStringList args_;

@@ -21,9 +21,9 @@ public:
     bool isAccepted() const { return accepted_; }
 
 private:
-    void FormShow() override;
-    void BitBtn4Click();
-    void BitBtn5Click();
+    void FormShow() override; // each time the dialog is shown
+    void BitBtn4Click();      // "Прийняти"
+    void BitBtn5Click();      // "Відмінити"
     // Checks the fields in order and tells the operator about the first bad one.
     bool readAddress(IpAddress& address);
 

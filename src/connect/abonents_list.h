@@ -24,23 +24,23 @@ public:
     void setSearchOptions(const SearchOptions& options) { searchOptions_ = options; }
 
 private:
-    void FormShow() override;
+    void FormShow() override; // each time the dialog is shown
     // Orders the working book, fills the grid from it and sets the buttons.
     void Refresh();
     void placeSortButtons();
     int usedEntries() const;
     bool hasCurrentEntry() const { return book_.user_index < usedEntries(); }
 
-    void StringGrid1Click();
-    void StringGrid1DblClick();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BtnSearchClick();
+    void StringGrid1Click();    // another row of the list selected
+    void StringGrid1DblClick(); // a row of the list double-clicked
+    void SpeedButton1Click();   // "Упорядкувати за найменуванням"
+    void SpeedButton2Click();   // "Упорядкувати за IP-адресою"
+    void BitBtn1Click();        // "Змінити"
+    void BitBtn2Click();        // "Додати"
+    void BitBtn3Click();        // "Видалити"
+    void BitBtn4Click();        // "Прийняти"
+    void BitBtn5Click();        // "Відмінити"
+    void BtnSearchClick();      // "Пошук пристроїв"
 
     Ui::TFormAbonents_List ui;
     AbonentBook book_;

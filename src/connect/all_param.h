@@ -53,22 +53,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormShow() override;
+    void FormShow() override; // each time the form is shown
     void placeCheckBox();
     void setPanelColour(const QColor& colour);
 
-    void CbRegimClick(QComboBox* sender);
-    void CheckBox1Click();
+    void CbRegimClick(QComboBox* sender); // a choice in "Робочий режим" of either port
+    void CheckBox1Click(); // the tick box of "Підключення" in the title of port 2
     void EnablePort2();
     void DisablePort2();
-    void ComboBox6Click();
+    void ComboBox6Click(); // a choice in the list of "Виберіть режим"
 
     bool readPort(int index);
 
-    void N3Click();
-    void Wr_Click();
-    void N2Click();
-    void N4Click();
+    void N3Click();  // "Прочитати параметри з пристрою"
+    void Wr_Click(); // "Записати у пристрій"
+    void N2Click();  // "Зберегти параметри у файлі"
+    void N4Click();  // "Прочитати параметри з файлу"
     // The name proposed for a save: <CONFIG>/<device name>_yymmdd_hHH.cnf.
     QString defaultFileName() const;
 

@@ -28,11 +28,11 @@ protected:
     void done(int result) override;
 
 private:
-    void FormShow() override;
-    void ComboBox4Click();
-    void BitBtn6Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void FormShow() override; // each time the dialog is shown
+    void ComboBox4Click();    // a choice in the list of "Тип зв'язку"
+    void BitBtn6Click();      // "Список абонентів"
+    void BitBtn1Click();      // "Зв'язатися"
+    void BitBtn2Click();      // "Вихід"
 
     void FillAbonentList();
     void fillPortList();

@@ -20,11 +20,11 @@ public:
     DeviceSearch& search() { return search_; }
 
 private:
-    void FormShow() override;
-    void startSearch();
+    void FormShow() override; // each time the dialog is shown: the search starts
+    void startSearch();       // "Шукати знову", and the show
     void showDevice(int index);
     void searchFinished();
-    void BtnAddClick();
+    void BtnAddClick(); // "Додати до списку"
     void setRunning(bool running);
 
     Ui::TFormSearch ui;

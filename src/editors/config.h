@@ -19,12 +19,12 @@ public:
     bool isAccepted() const { return accepted_; }
 
 private:
-    void FormShow() override;
-    void bt1Click();
-    void bt2Click();
-    void bt3Click();
+    void FormShow() override; // each time the dialog is shown
+    void bt1Click();          // the button beside "Параметри зв'язку Ethernet"
+    void bt2Click();          // the button beside "Порт1"
+    void bt3Click();          // the button beside "Порт2"
     void editPort(int port);
-    void BitBtn3Click();
+    void BitBtn3Click(); // "Прийняти" and "Записати у пристрій"
 
     Ui::TFormConfig ui;
     DeviceConfig& target_;

@@ -20,9 +20,9 @@ public:
     bool isAccepted() const { return accepted_; }
 
 private:
-    void FormShow() override;
-    void ComboBox1Click();
-    void BitBtn1Click();
+    void FormShow() override; // each time the dialog is shown
+    void ComboBox1Click();    // a choice in the list of "Виберіть режим"
+    void BitBtn1Click();      // "Прийняти" and "Записати в пристрій"
     // True when the name field is for the operator: always when editing a record, and over
     // an Ethernet link (a COM link carries no name).
     bool nameEditable() const;

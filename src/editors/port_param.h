@@ -20,9 +20,9 @@ public:
     bool isAccepted() const { return accepted_; }
 
 private:
-    void FormShow() override;
-    void ComboBox1Click();
-    void BitBtn3Click();
+    void FormShow() override; // each time the dialog is shown
+    void ComboBox1Click();    // a choice in the list of "Робочий режим"
+    void BitBtn3Click();      // "Прийняти" and "Записати в пристрій"
 
     Ui::TFormPort_Param ui;
     PortConfig& group_;

@@ -16,7 +16,7 @@ public:
     void setNotice(const QString& title, const QStringList& lines);
 
 private:
-    void FormShow() override;
+    void FormShow() override; // each time the notice is shown
 
     Ui::TFormNoticeList ui;
 };

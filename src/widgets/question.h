@@ -26,13 +26,13 @@ public:
     void setMessage(MsgKind kind, const QString& text1, const QString& text2);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // a key: Esc answers "Ні" when it is shown
 
 private:
-    void FormShow() override;
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void FormShow() override; // each time the dialog is shown
+    void BitBtn1Click();      // "Так"
+    void BitBtn2Click();      // "Ні"
+    void BitBtn3Click();      // the button with the OK picture (no caption): acknowledge
 
     Ui::TFormQues ui;
 };

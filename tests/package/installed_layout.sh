@@ -12,6 +12,12 @@
 # usage: installed_layout.sh BUILD
 set -euo pipefail
 build=$(cd "$1" && pwd)
+# The tools of the checks: packing and reading the package needs dpkg's tools on this
+# system, and a missing one fails the test (scripts/deps installs them).
+for tool in dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate; do
+  command -v "$tool" >/dev/null ||
+    { echo "FAIL: $tool is missing (scripts/deps installs it)" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

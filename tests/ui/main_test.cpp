@@ -113,7 +113,6 @@ TEST_F(MainWindowTest, StartUpMakesDirectoriesReadsSettingsAndWaitsForTheTimer)
     EXPECT_EQ(ConnSet().cur.COMPort, 1);
     EXPECT_EQ(Program().ethTimeout, 50);
     EXPECT_GT(Program().counterFrequency, 0u);
-    EXPECT_EQ(Program().connected, 0);
 
     ASSERT_NE(w.linkContext(), nullptr);
     ASSERT_TRUE(w.linkContext()->statusPanel);

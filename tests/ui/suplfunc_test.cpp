@@ -71,6 +71,14 @@ TEST_P(ShowConnParamsTest, Panel0ShowsTheCurrentLink)
     StatusLine bar;
     bar.setText(0, "старий текст");
     bar.setText(1, "старий текст");
+    const ConnSettings before = s;
+
+    // Without a status line there is nothing to show: no other line and no setting changes.
+    ShowConnParams(nullptr);
+    EXPECT_EQ(bar.text(0), "старий текст");
+    EXPECT_EQ(bar.text(1), "старий текст");
+    EXPECT_TRUE(ConnSet().cur == before);
+
     ShowConnParams(&bar);
     EXPECT_EQ(bar.text(0), c.panel0);
     EXPECT_EQ(bar.text(1), "");
@@ -85,11 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnCase{"EthernetIndexBeyondTheBook", 1, 2, 2, ""},
                       ConnCase{"UnknownLinkType", 2, 2, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ShowConnParamsNull, NoStatusLineIsNoCrash)
-{
-    ShowConnParams(nullptr);
-}
 
 TEST(EditIntKeyPressTest, DigitsBackspacePercentAndApostrophePass)
 {
