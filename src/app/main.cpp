@@ -15,14 +15,11 @@
 #include "widgets/uiresources.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace
@@ -185,18 +182,10 @@ bool TFormMain::FormCreate()
         bar->repaint();
     };
 
-    setProgramDirectory();
+    // A directory that could not be created shows later, in the file operations.
+    programFile_ = SetUpProgram(args_.value(0)).programFile;
     setCaption();
-
-    for (const QString& dir : {ConfigDirPath(), IniDirPath()}) {
-        if (!QFileInfo(dir).isDir())
-            QDir().mkdir(dir); // a failure shows later, in the file operations
-    }
-    Program().settingsPath = IniDirPath() + QStringLiteral("/qel_conn.ini");
     ReadConnSettings(ConnSet(), Program().settingsPath);
-
-    // The exchange measures time with QElapsedTimer, which counts nanoseconds.
-    Program().counterFrequency = 1000000000ull;
 
     hideTopLevelMenu();
     TimerStart->start();
@@ -220,31 +209,6 @@ bool TFormMain::takeTwOption()
                           QStringLiteral("Час очікування відповіді при зв'язку Ethernet"),
                           QStringLiteral("поза припустимого діапазону (1...100000)"));
     return false;
-}
-
-// The directory of the program file (argument 0 made absolute, symbolic links kept; a bare
-// name is looked up the way the shell found it). When that directory cannot be written, as
-// for an installed program, the user's application data directory holds the files instead.
-void TFormMain::setProgramDirectory()
-{
-    const QString arg0 = QDir::fromNativeSeparators(args_.value(0));
-    QString file;
-    if (arg0.contains(QLatin1Char('/')))
-        file = QFileInfo(arg0).absoluteFilePath();
-    else if (!arg0.isEmpty())
-        file = QStandardPaths::findExecutable(arg0);
-    if (file.isEmpty())
-        file = QCoreApplication::applicationFilePath();
-    programFile_ = file;
-
-    QString dir = QFileInfo(file).absolutePath();
-    if (!QFileInfo(dir).isWritable()) {
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir().mkpath(dir);
-    }
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    Program().programDir = dir;
 }
 
 // "Програма qel2_serv.exe  від " and the program file's last-write date and time in the

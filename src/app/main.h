@@ -78,7 +78,6 @@ private:
     void setPanelColor(const QColor& color);
     void hideTopLevelMenu();
     bool takeTwOption();
-    void setProgramDirectory();
     void setCaption();
 
     void NrdcnfClick(); // "Збереження  параметрів конфігурації в файлі"

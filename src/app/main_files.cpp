@@ -3,11 +3,11 @@
 // configuration saved to a file.
 
 #include "app/main.h"
-#include "config/cnf_file.h"
 #include "config/operator.h"
 #include "config/rd_wr_ini.h"
 #include "editors/config.h"
 #include "link/conffun.h"
+#include "widgets/cnf_flows.h"
 #include "widgets/filedialogs.h"
 #include "widgets/suplfunc.h"
 

@@ -19,11 +19,8 @@
 #include "link/serial_link.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <algorithm>
@@ -306,20 +303,6 @@ bool parse(const QStringList& args, Options& o, QString* problem)
         }
     }
     return true;
-}
-
-// The program directory, as the window tool works it out: where this program file is, or,
-// when that directory cannot be written (an installed program in /usr/bin), the window
-// tool's per-user data directory, so both programs read the same settings file.
-QString programDir(const QString& arg0)
-{
-    QFileInfo info(arg0);
-    if (!arg0.contains(QLatin1Char('/')))
-        info = QFileInfo(QCoreApplication::applicationFilePath());
-    if (!QFileInfo(info.absolutePath()).isWritable())
-        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-               QStringLiteral("/qel2_serv/");
-    return info.absolutePath() + QLatin1Char('/');
 }
 
 class DeviceLink
@@ -661,10 +644,11 @@ int RunCli(const QStringList& args)
     QString problem;
     if (!parse(args, o, &problem))
         return usage(problem);
-    Program().programDir = programDir(args[0]);
-    Program().settingsPath =
-        o.ini.isEmpty() ? Program().programDir + QStringLiteral("INI/qel_conn.ini") : o.ini;
-    Program().counterFrequency = CounterFrequency();
+    const ProgramSetUp setUp = SetUpProgram(args[0]);
+    if (!setUp.missingDir.isEmpty())
+        err() << "note: the directory " << setUp.missingDir << " could not be created" << Qt::endl;
+    if (!o.ini.isEmpty())
+        Program().settingsPath = o.ini;
     CliOperator op;
     const struct Installed {
         explicit Installed(Operator* o) { InstallOperator(o); }

@@ -2,11 +2,7 @@
 
 #include "config/cp1251.h"
 #include "config/group_input.h"
-#include "config/operator.h"
 #include "config/profile.h"
-#include "config/program.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <new>
@@ -35,17 +31,6 @@ QByteArray macKey(int i)
 QByteArray settKey(int i)
 {
     return "port_sett[" + QByteArray::number(i) + ']';
-}
-
-QString fileNameOnly(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-// True when the last component of path has a dot, i.e. any extension, even a bare ".".
-bool hasExtension(const QString& path)
-{
-    return fileNameOnly(path).contains(QLatin1Char('.'));
 }
 
 // The sections of a configuration file; a file with none of them is not one.
@@ -317,33 +302,6 @@ bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error)
     return ini.save(path, error);
 }
 
-QStringList CnfFileFilters()
-{
-    return {QStringLiteral("Data Files (*.cnf)"), QStringLiteral("DataFiles (*.*)")};
-}
-
-QString GeneratedCnfName(quint8 boxVers, const QDateTime& now)
-{
-    const QDate d = now.date();
-    const QTime t = now.time();
-    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1/qel_2_%2_%3%4%5%6%7.cnf")
-        .arg(ConfigDirPath())
-        .arg(boxVers)
-        .arg(two(d.year() - 2000), two(d.month()), two(d.day()), two(t.hour()), two(t.minute()));
-}
-
-QString FileNameFromDeviceName(const QString& name)
-{
-    static const QString kForbidden = QStringLiteral("/\\:*?\"<>|");
-    QString out = name;
-    for (QChar& c : out) {
-        if (kForbidden.contains(c) || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    }
-    return out;
-}
-
 QStringList CnfReadNoteLines(const DeviceConfig& cfg, const CnfReadNotes& notes)
 {
     QStringList lines;
@@ -359,75 +317,4 @@ QStringList CnfReadNoteLines(const DeviceConfig& cfg, const CnfReadNotes& notes)
     if (!outOfRange.isEmpty())
         lines << QStringLiteral("Значення поза допустимим діапазоном у пристрій не записуються.");
     return lines;
-}
-
-bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
-{
-    FileDialogRequest req;
-    req.title = QStringLiteral("Вибір файлу з параметрами конфігурації");
-    req.dir = ConfigDirPath();
-    req.filters = CnfFileFilters();
-    req.filterIndex = 0;
-    const QString path = dialogs.openFile(req);
-    if (path.isEmpty())
-        return false;
-    // A file that cannot be read is refused, never taken as a record of defaults that the
-    // operator might write to a device.
-    QString error;
-    CnfReadNotes notes;
-    if (!ReadCnfFile(path, cfg, &error, &notes)) {
-        ShowErrorText(error);
-        return false;
-    }
-    if (IsServedVersion(cfg.box_vers)) {
-        const QStringList lines = CnfReadNoteLines(cfg, notes);
-        if (!lines.isEmpty())
-            CurrentOperator().notice(
-                QStringLiteral("Під час читання файлу %1:").arg(fileNameOnly(path)), lines);
-        return true;
-    }
-    CurrentOperator().ask(
-        MsgKind::Notice, QStringLiteral("Файл %1 не є файлом конфігурації").arg(fileNameOnly(path)),
-        QStringLiteral("пристрою QEL_2 версією %1").arg(kSupportedVersion));
-    return false;
-}
-
-SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
-                           const QString& proposedName, const QDateTime& now)
-{
-    FileDialogRequest req;
-    req.title = QStringLiteral("Вибір файлу для запису параметрів конфігурації");
-    req.dir = ConfigDirPath();
-    req.filters = CnfFileFilters();
-    req.filterIndex = 0;
-
-    QString current = proposedName.isEmpty() ? GeneratedCnfName(cfg.box_vers, now) : proposedName;
-    bool offeredAgain = false; // the offered name is the one the operator just refused to replace
-    for (;;) {
-        req.fileName = current;
-        const QString confirmed = dialogs.saveFile(req);
-        if (confirmed.isEmpty())
-            return SaveOutcome::Cancelled;
-        if (offeredAgain && confirmed == req.fileName)
-            break;
-        current = confirmed;
-        if (!QFileInfo::exists(current) && !hasExtension(current))
-            current += QStringLiteral(".cnf");
-        if (!QFileInfo::exists(current))
-            break;
-        if (CurrentOperator().ask(MsgKind::Question,
-                                  QStringLiteral("Файл %1 вже є.").arg(fileNameOnly(current)),
-                                  QStringLiteral("Ви бажаєте замінити існуючий файл?")))
-            break;
-        offeredAgain = true;
-    }
-
-    QString error;
-    if (!WriteCnfFile(cfg, current, &error)) {
-        ShowErrorText(error);
-        return SaveOutcome::Failed;
-    }
-    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Параметри конфігурації"),
-                          QStringLiteral("збережені в файлі %1").arg(fileNameOnly(current)));
-    return SaveOutcome::Saved;
 }

@@ -1,5 +1,37 @@
 #include "config/program.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace
+{
+
+// Argument 0 made absolute; a bare name is looked up in PATH as the shell did.
+QString programFile(const QString& arg0)
+{
+    const QString path = QDir::fromNativeSeparators(arg0);
+    QString file;
+    if (path.contains(QLatin1Char('/')))
+        file = QFileInfo(path).absoluteFilePath();
+    else if (!path.isEmpty())
+        file = QStandardPaths::findExecutable(path);
+    if (file.isEmpty())
+        file = QCoreApplication::applicationFilePath();
+    return file;
+}
+
+// The per-user data directory of qel2_serv; named here rather than taken from the
+// application's name, which differs between the programs.
+QString userDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/qel2_serv");
+}
+
+} // namespace
+
 ProgramValues& Program()
 {
     static ProgramValues values;
@@ -14,4 +46,27 @@ QString ConfigDirPath()
 QString IniDirPath()
 {
     return Program().programDir + QStringLiteral("INI");
+}
+
+ProgramSetUp SetUpProgram(const QString& arg0)
+{
+    ProgramSetUp result;
+    result.programFile = programFile(arg0);
+
+    QString dir = QFileInfo(result.programFile).absolutePath();
+    if (!QFileInfo(dir).isWritable()) {
+        dir = userDataDir();
+        if (!QDir().mkpath(dir))
+            result.missingDir = dir;
+    }
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    Program().programDir = dir;
+    Program().settingsPath = IniDirPath() + QStringLiteral("/qel_conn.ini");
+
+    for (const QString& sub : {ConfigDirPath(), IniDirPath()}) {
+        if (!QFileInfo(sub).isDir() && !QDir().mkdir(sub) && result.missingDir.isEmpty())
+            result.missingDir = sub;
+    }
+    return result;
 }

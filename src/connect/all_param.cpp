@@ -1,6 +1,5 @@
 #include "connect/all_param.h"
 
-#include "config/cnf_file.h"
 #include "config/cp1251.h"
 #include "config/group_input.h"
 #include "config/operator.h"
@@ -9,6 +8,7 @@
 #include "config/write_check.h"
 #include "link/ethr_conffun.h"
 #include "link/qelbox.h"
+#include "widgets/cnf_flows.h"
 #include "widgets/editfields.h"
 #include "widgets/filedialogs.h"
 #include "widgets/suplfunc.h"

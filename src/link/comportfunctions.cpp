@@ -256,8 +256,3 @@ bool ComPortLost(QSerialPort* port)
 #endif
     return false;
 }
-
-quint64 CounterFrequency()
-{
-    return 1'000'000'000ull; // QElapsedTimer counts nanoseconds
-}

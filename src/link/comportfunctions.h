@@ -98,6 +98,3 @@ bool ClearComError(QSerialPort* port);
 // True when the port can no longer be used: it is closed, the system reports the resource
 // gone, or the line hung up (an adapter pulled, the far end of a pseudo-terminal closed).
 bool ComPortLost(QSerialPort* port);
-
-// Ticks per second of the clock the exchanges are timed with (QElapsedTimer, nanoseconds).
-quint64 CounterFrequency();

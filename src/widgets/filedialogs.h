@@ -1,7 +1,7 @@
 #pragma once
 // The open and save dialogs of the configuration file flows, as Qt file dialogs.
 
-#include "config/cnf_file.h"
+#include "widgets/cnf_flows.h"
 
 class QFileDialog;
 class QWidget;

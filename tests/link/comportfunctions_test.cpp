@@ -225,7 +225,6 @@ TEST_F(ComPort, ImmediateReadsAndErrorState)
     sim.closeMaster();
     EXPECT_TRUE(ComPortLost(port.get()));
     EXPECT_TRUE(ComPortLost(nullptr));
-    EXPECT_EQ(CounterFrequency(), 1'000'000'000u);
 }
 
 } // namespace

@@ -3,16 +3,13 @@
 #include "config/profile.h"
 #include "config/program.h"
 
-#include <QDir>
 #include <QFile>
 
 TempProgramDir::TempProgramDir()
     : oldProgramDir_(Program().programDir), oldSettingsPath_(Program().settingsPath)
 {
-    QDir(dir_.path()).mkpath(QStringLiteral("INI"));
-    QDir(dir_.path()).mkpath(QStringLiteral("CONFIG"));
-    Program().programDir = dir_.path() + QLatin1Char('/');
-    Program().settingsPath = settingsPath();
+    // Start-up's own set-up, for a program file in the directory (it need not exist).
+    SetUpProgram(dir_.path() + QStringLiteral("/program"));
 }
 
 TempProgramDir::~TempProgramDir()

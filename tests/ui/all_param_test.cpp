@@ -8,10 +8,10 @@
 #include "connect/all_param.h"
 #include "link/qelbox.h"
 #include "support/qt_printers.h"
-#include "support/scripted_dialogs.h"
 #include "support/scripted_operator.h"
 #include "support/temp_program.h"
 #include "support/ui/operator_input.h"
+#include "support/ui/scripted_dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -12,10 +12,10 @@
 #include "connect/connect.h"
 #include "link/qelbox.h"
 #include "support/qt_printers.h"
-#include "support/scripted_dialogs.h"
 #include "support/scripted_operator.h"
 #include "support/sim_udp.h"
 #include "support/ui/modal_answer.h"
+#include "support/ui/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -17,10 +17,10 @@
 #include "link/qelbox.h"
 #include "support/failing_writes.h"
 #include "support/file_bytes.h"
-#include "support/scripted_dialogs.h"
 #include "support/scripted_operator.h"
 #include "support/sim_udp.h"
 #include "support/ui/operator_input.h"
+#include "support/ui/scripted_dialogs.h"
 #include "widgets/statusline.h"
 
 #include <QAction>

@@ -6,6 +6,7 @@
 #include "support/ui/choose_file.h"
 #include "support/ui/linked_main.h"
 #include "support/ui/modal_answer.h"
+#include "widgets/cnf_flows.h"
 
 #include <QAction>
 #include <QDir>

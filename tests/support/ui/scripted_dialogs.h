@@ -1,7 +1,7 @@
 #pragma once
 // File dialogs for tests: record every request, answer from a list.
 
-#include "config/cnf_file.h"
+#include "widgets/cnf_flows.h"
 
 #include <QList>
 

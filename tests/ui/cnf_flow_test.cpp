@@ -3,9 +3,10 @@
 #include "config/program.h"
 #include "support/file_bytes.h"
 #include "support/odd_paths.h"
-#include "support/scripted_dialogs.h"
 #include "support/scripted_operator.h"
+#include "support/ui/scripted_dialogs.h"
 #include "support/unprivileged.h"
+#include "widgets/cnf_flows.h"
 
 #include "support/qt_printers.h"
 #include <QDir>
