@@ -1,0 +1,417 @@
+#include "cli/cli_commands.h"
+
+#include "config/cnf_file.h"
+#include "config/config_fields.h"
+#include "config/cp1251.h"
+#include "config/group_input.h"
+#include "config/operator.h"
+#include "config/program.h"
+#include "config/rd_wr_ini.h"
+#include "config/write_check.h"
+#include "link/conffun.h"
+#include "link/discover.h"
+#include "link/ethr_conffun.h"
+#include "link/qelbox.h"
+#include "link/serial_link.h"
+
+#include <QEventLoop>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int usage(const QString& what)
+{
+    err() << "qel2_cli: " << what << "\nTry 'qel2_cli --help'." << Qt::endl;
+    return ExitUsage;
+}
+
+bool CliOperator::ask(MsgKind kind, const QString& line1, const QString& line2)
+{
+    const QString prefix =
+        kind == MsgKind::Notice ? QStringLiteral("notice: ") : QStringLiteral("error: ");
+    err() << prefix << line1;
+    if (!line2.isEmpty())
+        err() << " " << line2;
+    err() << Qt::endl;
+    return false;
+}
+
+namespace
+{
+
+constexpr qint32 kSerialRate = 9600; // the device's configuration line
+
+// Text from a device or a file for a terminal: control characters shown as \xNN, so that a
+// name can neither move the cursor, change colours or the window title, nor end its line.
+QString terminalSafe(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One line per field, its key and its value; a value no form would accept is marked.
+void printConfig(const DeviceConfig& cfg, const QList<ValueRefusal>& outOfRange = {})
+{
+    out() << "box_vers " << cfg.box_vers << "\n"
+          << "Mac_addres " << MacText(cfg) << "\n";
+    for (const ConfigField& f : ConfigFields()) {
+        const bool refused = std::any_of(outOfRange.begin(), outOfRange.end(),
+                                         [&f](const ValueRefusal& r) { return r.key == f.key; });
+        out() << f.key << " " << terminalSafe(f.text(cfg)) << (refused ? "  [out of range]" : "")
+              << "\n";
+    }
+    out().flush();
+}
+
+class DeviceLink
+{
+public:
+    explicit DeviceLink(const Options& o) : o_(o) { InitLinkContext(ctx); }
+
+    // Opens the serial port or the Ethernet link and checks that a device of the served version
+    // answers; over Ethernet its configuration is then in ctx.deviceRecord.
+    int open()
+    {
+        if (o_.ip) {
+            Program().ethTimeout = o_.tw;
+            ctx.devicePort = quint16(o_.devicePort);
+            ctx.localPort = quint16(o_.replyPort);
+            ctx.attemptCount = quint8(o_.attempts);
+            if (ConnectEthernet(ctx, *o_.ip))
+                return ExitOk;
+            err() << "error: no link to " << AddressText(*o_.ip) << Qt::endl;
+            return ExitLink;
+        }
+        SerialLinkSettings settings;
+        settings.comPort = o_.com;
+        settings.rate = kSerialRate;
+        settings.replyTimeoutMs = o_.wait * 1000;
+        settings.interByteTimeoutMs = o_.gap;
+        settings.attempts = o_.attempts;
+        const SerialLinkOutcome outcome = OpenSerialLink(ctx, settings);
+        switch (outcome.result) {
+        case SerialLinkResult::Opened:
+            return ExitOk;
+        case SerialLinkResult::PortUnavailable:
+            err() << "error: COM" << o_.com << " cannot be opened: " << outcome.portError.text()
+                  << Qt::endl;
+            return ExitLink;
+        case SerialLinkResult::NoAnswer:
+            return failed();
+        case SerialLinkResult::OtherVersion:
+            err() << "error: the device has firmware version " << outcome.version
+                  << "; only version " << kSupportedVersion << " is served" << Qt::endl;
+            return ExitLink;
+        }
+        return ExitLink;
+    }
+
+    // The failure of the last command sent, on stderr: a single command, or a read, which
+    // stops at its first failure.
+    int failed() { return failed(ctx.lastCommand, ResultText(ctx)); }
+    // The first failure of a write, which may have gone on to send more commands.
+    int failed(const CommandFailure& first) { return failed(first.code, first.text); }
+
+    LinkContext ctx;
+
+private:
+    static int failed(quint8 code, const QString& reason)
+    {
+        err() << "error: command 0x" << QString::number(code, 16).toUpper() << " failed: " << reason
+              << Qt::endl;
+        return ExitLink;
+    }
+
+    const Options& o_;
+};
+
+// A value of a file that could not be taken as it stands, as a line of its own.
+QString noteText(const QString& path, const CnfValueNote& n)
+{
+    return QStringLiteral("%1: [%2] %3=%4 read as %5")
+        .arg(path, fromCp1251(n.section), fromCp1251(n.key), terminalSafe(fromCp1251(n.text)),
+             terminalSafe(n.became));
+}
+
+// Reads a .cnf file into cfg, telling on stderr what was not read as it stands; ExitUsage
+// when it cannot be read.
+int readFile(const QString& path, DeviceConfig& cfg, CnfReadNotes* notes = nullptr)
+{
+    QString error;
+    CnfReadNotes read;
+    if (!ReadCnfFile(path, cfg, &error, &read))
+        return usage(QStringLiteral("%1 is not a readable file: %2")
+                         .arg(path, error.section(QLatin1Char('\n'), 1)));
+    if (read.utf8)
+        err() << "note: " << path << " was read as UTF-8 text; a save writes Windows-1251"
+              << Qt::endl;
+    for (const CnfValueNote& n : read.values)
+        err() << "note: " << noteText(path, n) << Qt::endl;
+    if (notes)
+        *notes = read;
+    return ExitOk;
+}
+
+// Reads the one file argument of a command into cfg; ExitUsage when there is none to read.
+int readFileArgument(const Options& o, DeviceConfig& cfg, CnfReadNotes* notes = nullptr)
+{
+    if (o.positional.size() != 1)
+        return usage(QStringLiteral("%1 takes one file name").arg(o.command));
+    return readFile(o.positional[0], cfg, notes);
+}
+
+// Reads the configuration of the device the options name (over Ethernet the connection reads
+// it, over serial the three groups are read after it).
+int readDevice(const Options& o, DeviceConfig& cfg)
+{
+    DeviceLink link(o);
+    if (const int rc = link.open())
+        return rc;
+    cfg = link.ctx.deviceRecord;
+    if (!o.ip && !ReadDeviceConfig(link.ctx, cfg))
+        return link.failed();
+    return ExitOk;
+}
+
+} // namespace
+
+int cmdShow(const Options& o)
+{
+    DeviceConfig cfg;
+    if (const int rc = readFileArgument(o, cfg))
+        return rc;
+    printConfig(cfg, OutOfRangeValues(cfg, ValueUse::File));
+    return ExitOk;
+}
+
+int cmdRead(const Options& o)
+{
+    if (!o.positional.isEmpty())
+        return usage(QStringLiteral("read takes no file name; use -o FILE.cnf"));
+    DeviceConfig cfg;
+    if (const int rc = readDevice(o, cfg))
+        return rc;
+    if (o.outFile.isEmpty()) {
+        printConfig(cfg);
+        return ExitOk;
+    }
+    QString error;
+    if (!WriteCnfFile(cfg, o.outFile, &error)) {
+        err() << "error: " << error << Qt::endl;
+        return ExitNotSaved;
+    }
+    err() << "saved in " << o.outFile << Qt::endl;
+    return ExitOk;
+}
+
+namespace
+{
+
+// What a write's verification found: ExitOk when every field compared matched; otherwise each
+// field the device did not keep on stdout, or that it could not be read back, and ExitLink.
+int reportCheck(const WriteCheck& check)
+{
+    if (!check.readBack) {
+        err() << "error: the write could not be verified: the device could not be read back"
+              << Qt::endl;
+        return ExitLink;
+    }
+    if (check.differences.isEmpty())
+        return ExitOk;
+    for (const FieldDifference& d : check.differences)
+        out() << d.key << ": written " << terminalSafe(d.first) << ", read "
+              << terminalSafe(d.second) << "\n";
+    out().flush();
+    err() << "error: the device acknowledged the write but did not keep "
+          << check.differences.size() << (check.differences.size() == 1 ? " field" : " fields")
+          << Qt::endl;
+    return ExitLink;
+}
+
+} // namespace
+
+int cmdWrite(const Options& o)
+{
+    DeviceConfig cfg;
+    CnfReadNotes notes;
+    if (const int rc = readFileArgument(o, cfg, &notes))
+        return rc;
+    const QString& path = o.positional[0];
+    if (!IsServedVersion(cfg.box_vers)) {
+        err() << "qel2_cli: " << path << " is not a configuration file of a QEL_2 device of "
+              << "version " << kSupportedVersion << " (box_vers " << cfg.box_vers << ")"
+              << Qt::endl;
+        return ExitUsage;
+    }
+    // Only values the forms would accept go to a device, and only as the file gives them.
+    const QList<ValueRefusal> refused =
+        OutOfRangeValues(cfg, o.ip ? ValueUse::EthernetWrite : ValueUse::SerialWrite);
+    for (const ValueRefusal& r : refused)
+        err() << "qel2_cli: " << path << ": " << r.key << " " << terminalSafe(r.value)
+              << " is out of range" << Qt::endl;
+    if (!notes.values.isEmpty() || !refused.isEmpty()) {
+        err() << "qel2_cli: " << path << ": nothing was sent" << Qt::endl;
+        return ExitUsage;
+    }
+    DeviceLink link(o);
+    if (const int rc = link.open())
+        return rc;
+    if (o.ip) {
+        bool answered = false;
+        const bool readBack = WriteConfigEth(link.ctx, cfg, &answered);
+        if (!answered) {
+            err() << "error: the device did not answer the write" << Qt::endl;
+            return ExitLink;
+        }
+        if (!readBack) {
+            if (o.verify)
+                return reportCheck(WriteCheck());
+            err() << "error: the configuration could not be read back" << Qt::endl;
+            return ExitLink;
+        }
+        if (cfg.net.ip_adr != *o.ip)
+            err() << "note: the device moved to " << AddressText(cfg.net.ip_adr) << Qt::endl;
+        // The write has read the device back (at its new address after a move).
+        if (o.verify) {
+            if (const int rc =
+                    reportCheck(CompareWritten(cfg, link.ctx.deviceRecord, FieldScope::All)))
+                return rc;
+        }
+        out() << "written" << Qt::endl;
+        return ExitOk;
+    }
+    CommandFailure first;
+    if (!WriteDeviceConfig(link.ctx, cfg, &first))
+        return link.failed(first);
+    if (cfg.net.ip_prz == 255)
+        err() << "note: the file chooses no address assignment (ip_prz 255); the device "
+                 "keeps its own"
+              << Qt::endl;
+    if (o.verify) {
+        const WriteCheck check = ReadBackDeviceConfig(link.ctx, cfg);
+        if (!check.readBack)
+            link.failed(); // the read that failed, and why
+        if (const int rc = reportCheck(check))
+            return rc;
+    }
+    out() << "written" << Qt::endl;
+    return ExitOk;
+}
+
+int cmdDiff(const Options& o)
+{
+    if (o.sources.size() != 2)
+        return usage(QStringLiteral("diff takes two of FILE.cnf, --com N and --ip A.B.C.D"));
+    std::array<DeviceConfig, 2> cfg;
+    bool serial = false;
+    for (int i = 0; i < 2; ++i) {
+        const Source& s = o.sources[i];
+        Options side = o;
+        side.com = s.com;
+        side.ip = s.ip;
+        serial = serial || s.com != 0;
+        if (const int rc = s.file.isEmpty() ? readDevice(side, cfg[size_t(i)])
+                                            : readFile(s.file, cfg[size_t(i)]))
+            return rc;
+    }
+    const QList<FieldDifference> differences =
+        CompareConfigs(cfg[0], cfg[1], FieldScope::All, serial ? SerialLinkReads : FieldFilter());
+    for (const FieldDifference& d : differences)
+        out() << d.key << ": " << terminalSafe(d.first) << " | " << terminalSafe(d.second) << "\n";
+    out().flush();
+    return differences.isEmpty() ? ExitOk : ExitDiffer;
+}
+
+int cmdQuery(const Options& o)
+{
+    const QStringList what = {QStringLiteral("mac"), QStringLiteral("tcp1"),
+                              QStringLiteral("tcp2")};
+    if (o.positional.size() != 1 || !what.contains(o.positional[0]))
+        return usage(QStringLiteral("query takes one of mac, tcp1, tcp2"));
+    if (o.ip && o.positional[0] != what[0])
+        return usage(QStringLiteral("over Ethernet only the mac can be queried"));
+    DeviceLink link(o);
+    if (const int rc = link.open())
+        return rc;
+    if (o.ip) {
+        out() << MacText(link.ctx.deviceMac) << Qt::endl;
+        return ExitOk;
+    }
+    const int which = int(what.indexOf(o.positional[0]));
+    if (which == 0) {
+        std::array<quint8, 6> mac{};
+        if (!ReadMac(link.ctx, &mac))
+            return link.failed();
+        out() << MacText(mac) << Qt::endl;
+        return ExitOk;
+    }
+    TcpState state;
+    if (!ReadTcpState(link.ctx, which, &state))
+        return link.failed();
+    out() << state.value << (state.connected() ? " (connected)" : " (not connected)") << Qt::endl;
+    return ExitOk;
+}
+
+int cmdDiscover(const Options& o)
+{
+    if (!o.positional.isEmpty())
+        return usage(QStringLiteral("discover takes no arguments besides its options"));
+    SearchOptions options;
+    options.interfaces = o.interfaces;
+    if (options.interfaces.isEmpty()) {
+        ConnSettingsState settings;
+        ReadConnSettings(settings, Program().settingsPath);
+        options.interfaces = settings.cur.SearchInterfaces;
+    }
+    options.windowMs = o.windowMs;
+    options.devicePort = quint16(o.devicePort);
+    options.replyPort = quint16(o.replyPort);
+    DeviceSearch search;
+    QEventLoop loop;
+    QObject::connect(&search, &DeviceSearch::finished, &loop, &QEventLoop::quit);
+    if (search.start(options))
+        loop.exec();
+    // By address, then MAC: the same devices give the same output whatever order they
+    // answered in.
+    std::vector<FoundDevice> devices = search.devices();
+    std::sort(devices.begin(), devices.end(), [](const FoundDevice& a, const FoundDevice& b) {
+        const quint32 x = a.address.toIPv4Address();
+        const quint32 y = b.address.toIPv4Address();
+        return x != y ? x < y : a.mac < b.mac;
+    });
+    for (const FoundDevice& d : devices) {
+        const QString version =
+            d.version < 0 ? QStringLiteral("v?") : QStringLiteral("v%1").arg(d.version);
+        out() << MacText(d.mac) << "  " << d.address.toString() << "  " << version
+              << (d.supported() ? "" : " (not served)") << "  " << d.interfaceName << "  "
+              << (d.haveConfig ? terminalSafe(d.name()) : QStringLiteral("(no configuration)"))
+              << "\n";
+    }
+    out().flush();
+    const bool none = search.devices().empty();
+    if (none || o.verbose) {
+        for (const QString& line : search.explanation())
+            err() << line << "\n";
+        err().flush();
+    }
+    return none ? ExitLink : ExitOk;
+}
