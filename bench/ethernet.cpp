@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     ExchangeDatagram(ctx, request.data(), kDatagramSize);
     const double wallS = double(wall.nsecsElapsed()) / 1e9;
     const double cpuPerWall = (cpuSeconds() - cpu0) / wallS;
-    std::printf("silent device: result=%d wall_s=%.3f\n", ctx.resultCode, wallS);
+    std::printf("silent device: result=%d wall_s=%.3f\n", int(ctx.resultCode), wallS);
 
     std::printf("connect_read_ms=%.3f cpu_per_wall=%.4f\n", median, cpuPerWall);
     InstallOperator(nullptr);

@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     ExecCommand(ctx, Cmd::Version);
     const double wallS = double(wall.nsecsElapsed()) / 1e9;
     const double cpuPerWall = (cpuSeconds() - cpu0) / wallS;
-    std::printf("silent device: result=%d wall_s=%.3f cpu_s=%.4f\n", ctx.resultCode, wallS,
+    std::printf("silent device: result=%d wall_s=%.3f cpu_s=%.4f\n", int(ctx.resultCode), wallS,
                 cpuPerWall * wallS);
 
     // The device end vanishing while a command waits: it must end, without spinning.
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     wall.restart();
     ExecCommand(ctx, Cmd::Version);
     const double vanishWall = double(wall.nsecsElapsed()) / 1e9;
-    std::printf("vanished device: result=%d wall_s=%.3f cpu_per_wall=%.3f\n", ctx.resultCode,
+    std::printf("vanished device: result=%d wall_s=%.3f cpu_per_wall=%.3f\n", int(ctx.resultCode),
                 vanishWall, (cpuSeconds() - cpu1) / vanishWall);
 
     std::printf("cpu_per_wall=%.4f overhead_ms=%.3f\n", cpuPerWall, mean);

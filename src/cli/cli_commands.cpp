@@ -101,13 +101,8 @@ public:
             err() << "error: no link to " << AddressText(*o_.ip) << Qt::endl;
             return ExitLink;
         }
-        SerialLinkSettings settings;
-        settings.comPort = o_.com;
-        settings.rate = kSerialRate;
-        settings.replyTimeoutMs = o_.wait * 1000;
-        settings.interByteTimeoutMs = o_.gap;
-        settings.attempts = o_.attempts;
-        const SerialLinkOutcome outcome = OpenSerialLink(ctx, settings);
+        const SerialLinkOutcome outcome =
+            OpenSerialLink(ctx, {o_.com, kSerialRate, o_.wait * 1000, o_.gap, o_.attempts});
         switch (outcome.result) {
         case SerialLinkResult::Opened:
             return ExitOk;

@@ -111,80 +111,105 @@ std::optional<IpAddress> parseAddress(const QString& text)
     return a;
 }
 
-// Parses "--name value" pairs and positionals; false with *problem set on a bad argument.
-bool parse(const QStringList& args, Options& o, QString* problem)
+// The options that take a whole number, with their ranges.
+struct IntOption {
+    const char* name;
+    int Options::*value;
+    int min, max;
+};
+constexpr IntOption kIntOptions[] = {{"--com", &Options::com, 1, 255},
+                                     {"--wait", &Options::wait, 1, 120},
+                                     {"--gap", &Options::gap, 1, 5000},
+                                     {"--attempts", &Options::attempts, 1, 5},
+                                     {"--tw", &Options::tw, 1, 100000},
+                                     {"--device-port", &Options::devicePort, 1, 65535},
+                                     {"--reply-port", &Options::replyPort, 1, 65535},
+                                     {"--window", &Options::windowMs, 1, 60000}};
+
+// The arguments after the program's name, one at a time.
+class Arguments
 {
-    struct IntOption {
-        const char* name;
-        int* value;
-        int min, max;
-    };
-    const IntOption ints[] = {{"--com", &o.com, 1, 255},
-                              {"--wait", &o.wait, 1, 120},
-                              {"--gap", &o.gap, 1, 5000},
-                              {"--attempts", &o.attempts, 1, 5},
-                              {"--tw", &o.tw, 1, 100000},
-                              {"--device-port", &o.devicePort, 1, 65535},
-                              {"--reply-port", &o.replyPort, 1, 65535},
-                              {"--window", &o.windowMs, 1, 60000}};
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const auto next = [&]() -> std::optional<QString> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
-        bool handled = false;
-        for (const IntOption& opt : ints) {
-            if (a != QLatin1String(opt.name))
-                continue;
-            handled = true;
-            const auto v = next();
-            bool ok = false;
-            const int n = v ? v->toInt(&ok) : 0;
-            if (!ok || n < opt.min || n > opt.max) {
-                *problem = QStringLiteral("%1 takes a whole number from %2 to %3")
-                               .arg(opt.name)
-                               .arg(opt.min)
-                               .arg(opt.max);
-                return false;
-            }
-            *opt.value = n;
-        }
-        if (handled) {
-            if (a == QLatin1String("--com"))
-                o.sources.append({QString(), o.com, std::nullopt});
+public:
+    explicit Arguments(const QStringList& args) : args_(args) {}
+    bool done() const { return next_ >= args_.size(); }
+    const QString& take() { return args_[next_++]; }
+    // The value after an option; none when the option is the last argument.
+    std::optional<QString> value()
+    {
+        if (done())
+            return std::nullopt;
+        return take();
+    }
+
+private:
+    const QStringList& args_;
+    int next_ = 1;
+};
+
+// Takes the option a and its value; false with *problem set on a bad value or an unknown
+// option.
+bool takeOption(const QString& a, Arguments& args, Options& o, QString* problem)
+{
+    for (const IntOption& opt : kIntOptions) {
+        if (a != QLatin1String(opt.name))
             continue;
-        }
-        if (a == QLatin1String("--ip")) {
-            const auto v = next();
-            o.ip = v ? parseAddress(*v) : std::nullopt;
-            if (!o.ip) {
-                *problem = QStringLiteral("--ip takes an IPv4 address such as 127.0.0.2");
-                return false;
-            }
-            o.sources.append({QString(), 0, o.ip});
-        } else if (a == QLatin1String("-v")) {
-            o.verbose = true;
-        } else if (a == QLatin1String("--iface")) {
-            const auto v = next();
-            if (!v || v->isEmpty()) {
-                *problem = QStringLiteral("--iface takes an interface name such as lo");
-                return false;
-            }
-            o.interfaces << *v;
-        } else if (a == QLatin1String("--no-verify")) {
-            o.verify = false;
-        } else if (a == QLatin1String("-o") || a == QLatin1String("--ini")) {
-            const auto v = next();
-            if (!v || v->isEmpty()) {
-                *problem = a + QStringLiteral(" takes a file name");
-                return false;
-            }
-            (a == QLatin1String("-o") ? o.outFile : o.ini) = *v;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            *problem = QStringLiteral("unknown option %1").arg(a);
+        const auto v = args.value();
+        bool ok = false;
+        const int n = v ? v->toInt(&ok) : 0;
+        if (!ok || n < opt.min || n > opt.max) {
+            *problem = QStringLiteral("%1 takes a whole number from %2 to %3")
+                           .arg(opt.name)
+                           .arg(opt.min)
+                           .arg(opt.max);
             return false;
+        }
+        o.*opt.value = n;
+        if (a == QLatin1String("--com"))
+            o.sources.append({QString(), o.com, std::nullopt});
+        return true;
+    }
+    if (a == QLatin1String("--ip")) {
+        const auto v = args.value();
+        o.ip = v ? parseAddress(*v) : std::nullopt;
+        if (!o.ip) {
+            *problem = QStringLiteral("--ip takes an IPv4 address such as 127.0.0.2");
+            return false;
+        }
+        o.sources.append({QString(), 0, o.ip});
+    } else if (a == QLatin1String("-v")) {
+        o.verbose = true;
+    } else if (a == QLatin1String("--iface")) {
+        const auto v = args.value();
+        if (!v || v->isEmpty()) {
+            *problem = QStringLiteral("--iface takes an interface name such as lo");
+            return false;
+        }
+        o.interfaces << *v;
+    } else if (a == QLatin1String("--no-verify")) {
+        o.verify = false;
+    } else if (a == QLatin1String("-o") || a == QLatin1String("--ini")) {
+        const auto v = args.value();
+        if (!v || v->isEmpty()) {
+            *problem = a + QStringLiteral(" takes a file name");
+            return false;
+        }
+        (a == QLatin1String("-o") ? o.outFile : o.ini) = *v;
+    } else {
+        *problem = QStringLiteral("unknown option %1").arg(a);
+        return false;
+    }
+    return true;
+}
+
+// Parses the options and the positionals; false with *problem set on a bad argument.
+bool parse(const QStringList& argList, Options& o, QString* problem)
+{
+    Arguments args(argList);
+    while (!args.done()) {
+        const QString a = args.take();
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            if (!takeOption(a, args, o, problem))
+                return false;
         } else if (o.command.isEmpty()) {
             o.command = a;
         } else {

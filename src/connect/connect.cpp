@@ -256,13 +256,8 @@ bool TFormConnect::storeSettings()
 bool TFormConnect::ConnectDirect()
 {
     const ConnSettings& s = ConnSet().cur;
-    SerialLinkSettings settings;
-    settings.comPort = s.COMPort;
-    settings.rate = s.Rate;
-    settings.replyTimeoutMs = s.WaitTime * 1000;
-    settings.interByteTimeoutMs = s.TimeOut;
-    settings.attempts = s.Repeat;
-    const SerialLinkOutcome outcome = OpenSerialLink(link_, settings);
+    const SerialLinkOutcome outcome =
+        OpenSerialLink(link_, {s.COMPort, s.Rate, s.WaitTime * 1000, s.TimeOut, s.Repeat});
     switch (outcome.result) {
     case SerialLinkResult::Opened:
         return true;

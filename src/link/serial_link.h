@@ -12,7 +12,7 @@
 
 struct LinkContext;
 
-// What the serial link to a device needs from the operator's settings.
+// What the serial link to a device needs from the operator's settings, in this order.
 struct SerialLinkSettings {
     int comPort = 1;
     qint32 rate = 9600;             // bit/s
