@@ -231,7 +231,12 @@ TEST_F(Cli, QueriesAndFailures)
         {{"frobnicate"}, 2, "", "unknown command"},
         {{"show", "/nonexistent/x.cnf"}, 2, "", "not a readable file"},
         {{"show"}, 2, "", "one file name"},
+        {{"read", "--com", com, "--frob"}, 2, "", "unknown option --frob"},
+        {{"read", "--com", com, "-o", ""}, 2, "", "-o takes a file name"},
         {{"--help"}, 0, "Exit status", ""},
+        // The served version comes from its one constant into the text.
+        {{"-h"}, 0, "Only devices with firmware version 39 are served.", ""},
+        {{"-h"}, 0, "version other than 39 is marked (not served)", ""},
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);

@@ -43,6 +43,11 @@ TEST(AboutBox, DesignSizesAndContents)
         ++rows;
     }
     EXPECT_EQ(rows, 9);
+    // The device row names the served version, filled in from its constant.
+    QStringList device;
+    for (const QLabel* label : about.findChild<QWidget*>("Credit2")->findChildren<QLabel*>())
+        device << label->text();
+    EXPECT_EQ(device, QStringList({"Пристрій", "QEL_2 (CH9121), версія 39"}));
     EXPECT_EQ(about.findChild<QWidget*>("Credit1")->mapTo(panel, QPoint(0, 0)).y(), 208);
 
     close->click();
