@@ -3,7 +3,7 @@
 #include "config/group_input.h"
 #include "config/operator.h"
 #include "config/program.h"
-#include "link/discover.h"
+#include "link/search_plan.h"
 #include "link/exchangeguard.h"
 
 #include <QUdpSocket>
