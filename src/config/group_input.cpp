@@ -104,6 +104,42 @@ std::array<QString, 4> OctetTexts(const IpAddress& address)
 
 } // namespace
 
+QString InputFieldLabel(InputField field, int octet)
+{
+    const auto address = [octet](const char* name) {
+        return QStringLiteral("%1 (октет %2)").arg(QString::fromUtf8(name)).arg(octet + 1);
+    };
+    switch (field) {
+    case InputField::Mode:
+        return QStringLiteral("Режим зміни параметрів IP");
+    case InputField::Ip:
+        return address("IP-адреса контролера");
+    case InputField::Mask:
+        return address("Маска підмережі");
+    case InputField::Gateway:
+        return address("Шлюз за умовчуванням");
+    case InputField::Regim:
+        return QStringLiteral("Робочий режим");
+    case InputField::Port:
+        return QStringLiteral("Номер порту");
+    case InputField::RemotePort:
+        return QStringLiteral("Віддалений порт");
+    case InputField::RemoteIp:
+        return address("Віддалена IP адреса");
+    case InputField::Rate:
+        return QStringLiteral("Швидкість передачі");
+    case InputField::StopBits:
+        return QStringLiteral("Stop біти");
+    case InputField::Parity:
+        return QStringLiteral("Парність");
+    case InputField::DataBits:
+        return QStringLiteral("Біти даних");
+    case InputField::Timeout:
+        return QStringLiteral("Таймаут");
+    }
+    return QString();
+}
+
 bool IsClientMode(int regim)
 {
     return regim == 1 || regim == 3;

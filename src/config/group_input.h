@@ -78,6 +78,10 @@ struct InputRefusal {
     QString text;  // the field's text (for NotANumber: the text that is not a number)
 };
 
+// The field as its form labels it, for a message about it: "Номер порту", and for one of the
+// four fields of an address the octet counted from 1, "Маска підмережі (октет 3)".
+QString InputFieldLabel(InputField field, int octet = 0);
+
 // TCP client and UDP client (1, 3): the modes in which the device connects to the remote side,
 // so the only ones in which the remote port and address mean something.
 bool IsClientMode(int regim);

@@ -3,6 +3,8 @@
 #include "config/cp1251.h"
 #include "config/group_input.h"
 #include "config/operator.h"
+#include "widgets/editfields.h"
+#include "widgets/octetfields.h"
 #include "widgets/suplfunc.h"
 
 namespace
@@ -22,6 +24,7 @@ TFormAbonent::TFormAbonent(Abonent& entry, Mode mode, QWidget* parent)
     ui.setupUi(this);
     for (QLineEdit* field : {ui.ip1, ui.ip2, ui.ip3, ui.ip4})
         InstallIntKeyFilter(field);
+    JoinOctetFields({ui.ip1, ui.ip2, ui.ip3, ui.ip4});
     connect(ui.BitBtn4, &QPushButton::clicked, this, &TFormAbonent::BitBtn4Click);
     connect(ui.BitBtn5, &QPushButton::clicked, this, &TFormAbonent::BitBtn5Click);
 }
@@ -70,6 +73,18 @@ bool TFormAbonent::readAddress(IpAddress& address)
     return true;
 }
 
+int TFormAbonent::otherEntryWith(const IpAddress& address) const
+{
+    if (!book_)
+        return -1;
+    const int used = qMin<int>(book_->users_num, kMaxAbonents);
+    for (int i = 0; i < used; ++i) {
+        if (i != self_ && book_->abonents[size_t(i)].ip_adr == address)
+            return i;
+    }
+    return -1;
+}
+
 void TFormAbonent::BitBtn4Click()
 {
     const QString name = ui.Edit1->text();
@@ -86,8 +101,21 @@ void TFormAbonent::BitBtn4Click()
     IpAddress address{};
     if (!readAddress(address))
         return;
+    if (const int other = otherEntryWith(address); other >= 0) {
+        const Abonent& held = book_->abonents[size_t(other)];
+        if (!CurrentOperator().ask(MsgKind::Question,
+                                   QStringLiteral("Адреса %1 уже є у списку абонентів (\"%2\").")
+                                       .arg(AddressText(address), AbonentName(held)),
+                                   QStringLiteral("Записати її ще раз?"))) {
+            SelectField(ui.ip1);
+            return;
+        }
+    }
 
     entry_.ip_adr = address;
+    // The device listens at its usual port; an entry added by hand gets it as a found one does.
+    if (mode_ == Mode::Add)
+        entry_.port = kDefaultAbonentPort;
     SetAbonentName(entry_, toCp1251(name));
     accepted_ = true;
     accept();

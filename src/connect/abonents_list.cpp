@@ -162,6 +162,7 @@ void TFormAbonents_List::BitBtn1Click()
     if (!hasCurrentEntry())
         return;
     TFormAbonent form(book_.abonents[book_.user_index], TFormAbonent::Mode::Edit, this);
+    form.setBook(&book_, book_.user_index);
     form.exec();
     if (form.isAccepted())
         Refresh();
@@ -173,6 +174,7 @@ void TFormAbonents_List::BitBtn2Click()
     if (slot >= kMaxAbonents)
         return;
     TFormAbonent form(book_.abonents[size_t(slot)], TFormAbonent::Mode::Add, this);
+    form.setBook(&book_, -1);
     form.exec();
     if (!form.isAccepted())
         return;

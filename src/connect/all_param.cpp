@@ -235,7 +235,8 @@ bool TFormAll_Param::readPort(int index)
     const int port = index + 1;
     ReportInputRefusal(*refusal,
                        {QStringLiteral("Уведені не всі параметри порту %1").arg(port),
-                        QStringLiteral("Таймаут порту %1 поза припустимого діапазону").arg(port)},
+                        QStringLiteral("Таймаут порту %1 поза припустимого діапазону").arg(port),
+                        QStringLiteral("Порт %1").arg(port)},
                        PortFieldOf(fields, refusal->field, refusal->octet));
     return false;
 }
@@ -243,19 +244,16 @@ bool TFormAll_Param::readPort(int index)
 bool TFormAll_Param::ReadForm()
 {
     if (const auto refusal = TakeNetInput(NetInputOf(net_), Record.net)) {
-        ReportInputRefusal(
-            *refusal, {QStringLiteral("Уведені не всі параметри зв'язку Ethernet "), QString()},
-            NetFieldOf(net_, refusal->field, refusal->octet));
+        ReportInputRefusal(*refusal,
+                           {QStringLiteral("Уведені не всі параметри зв'язку Ethernet "), QString(),
+                            QStringLiteral("Параметри зв'язку Ethernet")},
+                           NetFieldOf(net_, refusal->field, refusal->octet));
         return false;
     }
 
-    const QString name = ui.Edit8->text();
-    if (const auto refused = RefuseAsName(name)) {
-        CurrentOperator().ask(MsgKind::InputError, refused->line1, refused->line2);
-        ui.Edit8->setFocus();
+    if (!AcceptDeviceName(ui.Edit8))
         return false;
-    }
-    SetBoxName(Record, name); // an empty field leaves the name all zero
+    SetBoxName(Record, ui.Edit8->text()); // an empty field leaves the name all zero
 
     if (!readPort(0))
         return false;

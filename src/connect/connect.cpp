@@ -8,16 +8,18 @@
 #include "connect/abonents_list.h"
 #include "link/comportfunctions.h"
 #include "link/ethr_conffun.h"
+#include "link/port_list.h"
 #include "link/qelbox.h"
 #include "link/serial_link.h"
 #include "widgets/editfields.h"
 #include "widgets/statusline.h"
 #include "widgets/suplfunc.h"
 
+#include <QAbstractItemView>
+
 namespace
 {
 
-constexpr int kPortNumbers = 255;
 constexpr int kMinWaitTime = 1;
 constexpr int kMaxWaitTime = 120;
 constexpr int kMinTimeOut = 55;
@@ -52,6 +54,7 @@ TFormConnect::TFormConnect(LinkContext& link, QWidget* parent) : FormDialog(pare
     connect(ui.BitBtn6, &QPushButton::clicked, this, &TFormConnect::BitBtn6Click);
     connect(ui.BitBtn1, &QPushButton::clicked, this, &TFormConnect::BitBtn1Click);
     connect(ui.BitBtn2, &QPushButton::clicked, this, &TFormConnect::BitBtn2Click);
+    connect(ui.BtnRescan, &QPushButton::clicked, this, &TFormConnect::BtnRescanClick);
 }
 
 void TFormConnect::FormShow()
@@ -60,7 +63,7 @@ void TFormConnect::FormShow()
     ui.pn_dir->hide();
     ui.pn_ethr->hide();
 
-    fillPortList();
+    fillPortList(s.COMPort);
 
     ui.ComboBox2->clear();
     for (int rate : kBaudRates)
@@ -81,26 +84,27 @@ void TFormConnect::FormShow()
     ComboBox4Click();
 }
 
-// The ports that are there, as "COM%d" and, where the number stands for a device path, the
-// path; the remembered port is selected when it is among them.
-void TFormConnect::fillPortList()
+void TFormConnect::fillPortList(int storedCom)
 {
-    ui.ComboBox1->clear();
-    int selected = -1;
-    // One read of the settings file for the whole scan, not one for each number.
+    // One read of the settings file for the whole scan.
     const ComPortMap map = ComPortMap::load(Program().settingsPath);
-    for (int n = 1; n <= kPortNumbers; ++n) {
-        if (!ComPortPresent(n, map))
-            continue;
-        QString label = QStringLiteral("COM%1").arg(n);
-#ifndef Q_OS_WIN
-        label += QStringLiteral(" (%1)").arg(ComPortDevice(n, map));
-#endif
-        if (n == ConnSet().cur.COMPort)
-            selected = ui.ComboBox1->count();
-        ui.ComboBox1->addItem(label, n);
+    ports_ = BuildPortList(PresentSerialPorts(map), map, storedCom);
+    ui.ComboBox1->clear();
+    for (const PortListItem& item : ports_.items) {
+        ui.ComboBox1->addItem(item.label, item.comNumber);
+        ui.ComboBox1->setItemData(ui.ComboBox1->count() - 1, item.label, Qt::ToolTipRole);
     }
-    ui.ComboBox1->setCurrentIndex(selected);
+    ui.ComboBox1->setCurrentIndex(ports_.selected);
+    // The field is narrow; the open list is as wide as its longest description.
+    ui.ComboBox1->view()->setMinimumWidth(ui.ComboBox1->view()->sizeHintForColumn(0));
+}
+
+// The operator may have plugged an adapter in after the dialog opened; the port chosen stays
+// chosen when it is still there.
+void TFormConnect::BtnRescanClick()
+{
+    const int chosen = ui.ComboBox1->currentIndex();
+    fillPortList(chosen >= 0 ? ui.ComboBox1->currentData().toInt() : ConnSet().cur.COMPort);
 }
 
 void TFormConnect::ComboBox4Click()
@@ -187,16 +191,45 @@ bool TFormConnect::acceptSerialPage()
     int timeout = 0;
     if (!fieldNumber(ui.Edit1, &wait) || !fieldNumber(ui.Edit2, &timeout))
         return false;
-    if (wait < kMinWaitTime || wait > kMaxWaitTime || timeout < kMinTimeOut ||
-        timeout > kMaxTimeOut) {
-        ShowOutOfRange();
-        return false;
+    const struct {
+        QLineEdit* field;
+        int value, min, max;
+        QString label;
+    } waits[] = {
+        {ui.Edit1, wait, kMinWaitTime, kMaxWaitTime,
+         QStringLiteral("Час очікування першого байту відповіді (%1...%2)")
+             .arg(kMinWaitTime)
+             .arg(kMaxWaitTime)},
+        {ui.Edit2, timeout, kMinTimeOut, kMaxTimeOut,
+         QStringLiteral("Час очікування наступних байтів відповіді (%1...%2)")
+             .arg(kMinTimeOut)
+             .arg(kMaxTimeOut)},
+    };
+    for (const auto& w : waits) {
+        if (w.value < w.min || w.value > w.max) {
+            ShowOutOfRange(
+                RangeFieldText(QStringLiteral("Безпосередній зв'язок"), w.label, w.field->text()));
+            SelectField(w.field);
+            return false;
+        }
+    }
+
+    // A port that no rule numbers yet (an adapter by its by-id name) gets its [COM_PORTS] entry
+    // now, so that the number opens it from here on.
+    const PortListItem& port = ports_.items[ui.ComboBox1->currentIndex()];
+    if (port.newEntry) {
+        QString error;
+        if (!StoreComPortEntry(Program().settingsPath, port.comNumber, port.device, &error)) {
+            ShowErrorText(error);
+            return false;
+        }
+        ports_.items[ui.ComboBox1->currentIndex()].newEntry = false;
     }
 
     ConnSettings& s = ConnSet().cur;
     s.WaitTime = wait;
     s.TimeOut = timeout;
-    s.COMPort = quint8(ui.ComboBox1->currentData().toInt());
+    s.COMPort = quint8(port.comNumber);
     s.Repeat = quint8(ui.ComboBox3->currentIndex() + 1);
     s.Rate = RateAtIndex(ui.ComboBox2->currentIndex());
     return storeSettings() && ConnectDirect();
@@ -205,11 +238,16 @@ bool TFormConnect::acceptSerialPage()
 // Validates the Ethernet page, stores it and connects to the chosen abonent.
 bool TFormConnect::acceptEthernetPage()
 {
+    AbonentBook& book = ConnSet().cur.book;
     if (ui.ComboBox6->currentIndex() < 0) {
-        CurrentOperator().ask(MsgKind::InputError, kNotAllParameters, QString());
+        CurrentOperator().ask(MsgKind::InputError,
+                              book.users_num == 0 ? QStringLiteral("Список абонентів порожній — "
+                                                                   "додайте пристрій або знайдіть "
+                                                                   "його пошуком")
+                                                  : kNotAllParameters,
+                              QString());
         return false;
     }
-    AbonentBook& book = ConnSet().cur.book;
     const int chosen = ui.ComboBox6->currentIndex();
     if (chosen >= book.users_num && !addAbonent())
         return false; // "Новий абонент" left without an entry: nothing is sent
@@ -229,6 +267,7 @@ bool TFormConnect::addAbonent()
     const int slot = book.users_num;
     Abonent entry = book.abonents[size_t(slot)];
     TFormAbonent form(entry, TFormAbonent::Mode::Add, this);
+    form.setBook(&book, -1);
     form.exec();
     if (!form.isAccepted())
         return false;

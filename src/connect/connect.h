@@ -3,6 +3,7 @@
 // abonent of the book for Ethernet; the choice is stored in the connection settings file,
 // then the link is opened and checked.
 
+#include "link/port_list.h"
 #include "ui_connect.h"
 #include "widgets/formdialog.h"
 
@@ -35,7 +36,9 @@ private:
     void BitBtn2Click();      // "Вихід"
 
     void FillAbonentList();
-    void fillPortList();
+    // Lists the ports present with storedCom chosen (see BuildPortList).
+    void fillPortList(int storedCom);
+    void BtnRescanClick(); // "Оновити"
     bool acceptSerialPage();
     bool acceptEthernetPage();
     bool storeSettings();
@@ -45,4 +48,5 @@ private:
 
     Ui::TFormConnect ui;
     LinkContext& link_;
+    PortList ports_; // what the port list shows
 };

@@ -81,19 +81,16 @@ void TFormConEth::BitBtn1Click()
 {
     NetConfig net = record_.net;
     if (const auto refusal = TakeNetInput(NetInputOf(fields_), net)) {
-        ReportInputRefusal(*refusal, {QStringLiteral("Уведені не всі параметри"), QString()},
+        ReportInputRefusal(*refusal,
+                           {QStringLiteral("Уведені не всі параметри"), QString(),
+                            QStringLiteral("Параметри зв'язку Ethernet")},
                            NetFieldOf(fields_, refusal->field, refusal->octet));
         return;
     }
 
     const QString name = ui.Edit1->text();
-    if (nameEditable()) {
-        if (const auto refused = RefuseAsName(name)) {
-            CurrentOperator().ask(MsgKind::InputError, refused->line1, refused->line2);
-            ui.Edit1->setFocus();
-            return;
-        }
-    }
+    if (nameEditable() && !AcceptDeviceName(ui.Edit1))
+        return;
     // "Записати в пристрій" with an address assignment outside the list stays here for the
     // operator to choose one.
     if (mode_ == EditMode::WriteDevice && RefuseOutOfRange(net, ValueUse::SerialWrite))

@@ -61,7 +61,8 @@ void TFormPort_Param::BitBtn3Click()
     if (const auto refusal = TakePortInput(PortInputOf(fields_), work_)) {
         ReportInputRefusal(*refusal,
                            {QStringLiteral("Уведені не всі параметри"),
-                            QStringLiteral("Таймаут поза припустимого діапазону")},
+                            QStringLiteral("Таймаут поза припустимого діапазону"),
+                            QStringLiteral("Порт %1").arg(port_)},
                            PortFieldOf(fields_, refusal->field, refusal->octet));
         return;
     }

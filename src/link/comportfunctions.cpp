@@ -18,20 +18,21 @@
 namespace
 {
 
-// The group that owns the device, or an empty text when it cannot be told.
-QString owningGroup(const QString& device)
+// The group that owns the device into error (nothing when it cannot be told), and whether
+// the group may read and write it.
+void setOwningGroup(const QString& device, ComOpenError& error)
 {
 #ifdef Q_OS_UNIX
     struct stat st {
     };
     if (::stat(QFile::encodeName(device).constData(), &st) != 0)
-        return QString();
-    if (const group* g = ::getgrgid(st.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
-    return QString::number(st.st_gid);
+        return;
+    const group* g = ::getgrgid(st.st_gid);
+    error.group = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
+    error.groupReadWrite = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
 #else
     Q_UNUSED(device);
-    return QString();
+    Q_UNUSED(error);
 #endif
 }
 
@@ -72,10 +73,18 @@ void setModemLine(QSerialPort& port, bool dtr, bool on)
 QString ComOpenError::text() const
 {
     QString line = device.isEmpty() ? reason : device + QStringLiteral(": ") + reason;
-    if (!group.isEmpty())
-        line += QStringLiteral(". Користувач має входити до групи %1, якій належить пристрій")
-                    .arg(group);
-    return line;
+    if (!denied)
+        return line;
+    // Joining a group helps only when the group may use the device; joining root never is
+    // the answer.
+    if (groupReadWrite && !group.isEmpty() && group != QStringLiteral("root"))
+        return line + QStringLiteral(". Користувач має входити до групи %1, якій належить "
+                                     "пристрій (після додавання до групи слід увійти в систему "
+                                     "знову)")
+                          .arg(group);
+    return line + QStringLiteral(". Доступ до пристрою %1 має надати адміністратор, наприклад "
+                                 "правилом udev (MODE=\"0660\", GROUP=\"dialout\")")
+                      .arg(device);
 }
 
 ComLineSettings ComLineFor(qint32 baudRate, int dataBits, int parityCode, int stopBitsCode)
@@ -214,7 +223,8 @@ std::unique_ptr<QSerialPort> OpenComPort(int n, qint32 baudRate, int dataBits, i
                 error->reason =
                     QStringLiteral("порт зайнятий іншою програмою (%1)").arg(port->errorString());
             } else {
-                error->group = owningGroup(device);
+                error->denied = true;
+                setOwningGroup(device, *error);
             }
         }
         return nullptr;

@@ -24,14 +24,17 @@ constexpr qint32 kComMaxRate = 256000;
 struct ComOpenError {
     QString device; // the device path tried; empty when the number maps to no device
     QString reason; // the system's reason, or what was refused
-    // On a permission error: the group that owns the device (usually "dialout"); the
-    // user has to be a member of it.
+    // This user may not read and write the device; then the group that owns it (usually
+    // "dialout"), and whether that group may read and write it.
+    bool denied = false;
     QString group;
+    bool groupReadWrite = false;
     QSerialPort::SerialPortError error = QSerialPort::NoError;
     bool busy = false; // another program holds the port
 
-    // One line: the device and the reason, and for a permission error which group the
-    // user must belong to.
+    // One line: the device and the reason, and for a device this user may not use the advice
+    // that helps: to join the owning group when that group may read and write it and is not
+    // root; otherwise that an administrator must grant access, for example with a udev rule.
     QString text() const;
 };
 

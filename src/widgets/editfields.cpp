@@ -1,8 +1,11 @@
 #include "widgets/editfields.h"
 
+#include "config/cp1251.h"
+#include "config/devconfig.h"
 #include "config/group_input.h"
 #include "config/operator.h"
 #include "config/rates.h"
+#include "widgets/octetfields.h"
 #include "widgets/suplfunc.h"
 
 #include <QComboBox>
@@ -31,10 +34,52 @@ void ShowNotANumber(const QString& text)
                           QString());
 }
 
-void ShowOutOfRange()
+QString RangeFieldText(const QString& panel, const QString& label, const QString& value)
 {
-    CurrentOperator().ask(MsgKind::InputError, QStringLiteral("Введіть значення "),
-                          QStringLiteral("відповідно до заданого діапазону"));
+    const QString field = QStringLiteral("%1: %2").arg(label, value);
+    return panel.isEmpty() ? field : QStringLiteral("%1 · %2").arg(panel, field);
+}
+
+void ShowOutOfRange(const QString& field)
+{
+    CurrentOperator().ask(MsgKind::InputError,
+                          QStringLiteral("Введіть значення відповідно до заданого діапазону"),
+                          field);
+}
+
+void SelectField(QWidget* field)
+{
+    if (!field)
+        return;
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+}
+
+bool AcceptDeviceName(QLineEdit* field)
+{
+    const QString name = field->text();
+    if (const auto refused = RefuseAsName(name)) {
+        CurrentOperator().ask(MsgKind::InputError, refused->line1, refused->line2);
+        SelectField(field);
+        return false;
+    }
+    // A name the code page holds takes one byte for each character.
+    if (name.size() > kBoxNameSize) {
+        CurrentOperator().ask(
+            MsgKind::InputError,
+            QStringLiteral("Найменування пристрою задовге: %1 символів").arg(name.size()),
+            QStringLiteral("Пристрій зберігає не більше %1 символів").arg(kBoxNameSize));
+        SelectField(field);
+        return false;
+    }
+    if (name.isEmpty() &&
+        !CurrentOperator().ask(MsgKind::Question, QStringLiteral("Найменування пристрою порожнє."),
+                               QStringLiteral("Записати?"))) {
+        field->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, QWidget* field)
@@ -51,14 +96,14 @@ void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, 
         ShowNotANumber(refusal.text);
         break;
     case InputRefusal::OutOfRange:
-        ShowOutOfRange();
+        ShowOutOfRange(RangeFieldText(texts.panel, InputFieldLabel(refusal.field, refusal.octet),
+                                      refusal.text));
         break;
     case InputRefusal::TimeoutRange:
         CurrentOperator().ask(MsgKind::InputError, texts.timeoutRange, QString());
         break;
     }
-    if (field)
-        field->setFocus();
+    SelectField(field);
 }
 
 namespace
@@ -99,6 +144,7 @@ void SetUpPortFields(const PortFields& fields)
         InstallIntKeyFilter(field);
     for (QLineEdit* field : fields.remoteIp)
         InstallIntKeyFilter(field);
+    JoinOctetFields(fields.remoteIp);
     fields.rate->clear();
     for (int rate : kBaudRates)
         fields.rate->addItem(QString::number(rate));
@@ -206,6 +252,7 @@ void SetUpNetFields(const NetFields& fields)
     for (const auto* row : octetRows(fields)) {
         for (QLineEdit* field : *row)
             InstallIntKeyFilter(field);
+        JoinOctetFields(*row);
     }
 }
 

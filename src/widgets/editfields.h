@@ -21,21 +21,37 @@ class QWidget;
 // the panel it lies on.
 void SetFieldEditable(QWidget* field, bool editable);
 
-// The texts in which the forms differ: an incomplete group, and a time-out out of range.
+// The texts in which the forms differ: an incomplete group, a time-out out of range, and the
+// panel the group lies on ("Порт 2"), which a number out of range is named with.
 struct RefusalTexts {
     QString incomplete;
     QString timeoutRange;
+    QString panel;
 };
 
-// Tells the operator why the input was refused and puts the focus on field (none: the focus
-// stays). A missing choice, an incomplete group and a number out of range are input errors
-// (kind 2); a text that is not a number is the error of a failed number conversion (kind 1).
+// Tells the operator why the input was refused and puts the focus on field, its text
+// selected for typing over (none: the focus stays). A missing choice, an incomplete group and
+// a number out of range are input errors (kind 2); a text that is not a number is the error
+// of a failed number conversion (kind 1).
 void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, QWidget* field);
 
+// Where a value out of range was typed, as the message names it: "Порт 2 · Номер порту: 70000".
+QString RangeFieldText(const QString& panel, const QString& label, const QString& value);
+
 // The two messages the connection dialog shares with the parameter forms: a field's text
-// that is not a number, and a number outside its range.
+// that is not a number, and a number outside its range, with the field (RangeFieldText) on
+// the second line.
 void ShowNotANumber(const QString& text);
-void ShowOutOfRange();
+void ShowOutOfRange(const QString& field);
+
+// Puts the focus on field and selects its text, so that the operator types over it.
+void SelectField(QWidget* field);
+
+// The device name of a form before it is stored: refused with a message (the focus on the
+// field) when it holds a character the device cannot store or is longer than the 20
+// characters the device holds; when it is empty, the operator is asked whether to write it
+// so. True when the name may be taken.
+bool AcceptDeviceName(QLineEdit* field);
 
 // Selects the item at index of a list; for kValueOutsideList (group_input.h), an item of its
 // own after the list's items that shows outsideValue, the record's value the list has no item
@@ -58,8 +74,8 @@ struct PortFields {
     QLineEdit* timeout = nullptr;
 };
 
-// Fills the rate list with the rate table and puts the integer key filter on the number
-// fields.
+// Fills the rate list with the rate table, puts the integer key filter on the number fields
+// and joins the remote address fields into one address entry.
 void SetUpPortFields(const PortFields& fields);
 // Shows a group: the lists at their positions (a value a list has no item for as a number after
 // its items), the local port and the time-out, and the remote port and address, which are shown
@@ -86,7 +102,7 @@ struct NetFields {
     std::array<QLineEdit*, 4> gateway{};
 };
 
-// Puts the integer key filter on the octet fields.
+// Puts the integer key filter on the octet fields and joins each row into one address entry.
 void SetUpNetFields(const NetFields& fields);
 // Shows the group: the mode list at its position and the twelve octets.
 void ShowNetInput(const NetFields& fields, const NetInput& shown);

@@ -62,8 +62,13 @@ TEST_F(ComPortAccess, HeldByAnotherOrNotPermitted)
     ASSERT_FALSE(group.isEmpty());
     EXPECT_EQ(denied.group, group);
     EXPECT_TRUE(denied.text().startsWith(device + QStringLiteral(": ")));
+    EXPECT_TRUE(denied.denied);
+    EXPECT_FALSE(denied.groupReadWrite) << "mode 0000";
+    // The group cannot use the device either, so joining it would not help.
     EXPECT_TRUE(denied.text().endsWith(
-        QStringLiteral(". Користувач має входити до групи %1, якій належить пристрій").arg(group)))
+        QStringLiteral(". Доступ до пристрою %1 має надати адміністратор, наприклад правилом udev "
+                       "(MODE=\"0660\", GROUP=\"dialout\")")
+            .arg(device)))
         << denied.text().toStdString();
     EXPECT_TRUE(ComPortPresent(kSimCom)) << "a port the user may not use is still offered";
 }

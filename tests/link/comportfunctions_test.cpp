@@ -202,14 +202,39 @@ TEST_F(ComPort, PresenceRule)
     }
 }
 
-TEST_F(ComPort, PermissionErrorNamesTheOwningGroup)
+// The advice that follows a refused open: joining the owning group only when that helps.
+TEST_F(ComPort, PermissionAdvice)
 {
-    ComOpenError error;
-    error.device = QStringLiteral("/dev/ttyUSB0");
-    error.reason = QStringLiteral("Permission denied");
-    error.group = QStringLiteral("dialout");
-    EXPECT_EQ(error.text(), QStringLiteral("/dev/ttyUSB0: Permission denied. Користувач має "
-                                           "входити до групи dialout, якій належить пристрій"));
+    const QString head = QStringLiteral("/dev/ttyUSB0: Permission denied");
+    const QString join = QStringLiteral(". Користувач має входити до групи dialout, якій належить "
+                                        "пристрій (після додавання до групи слід увійти в систему "
+                                        "знову)");
+    const QString admin = QStringLiteral(
+        ". Доступ до пристрою /dev/ttyUSB0 має надати адміністратор, наприклад правилом udev "
+        "(MODE=\"0660\", GROUP=\"dialout\")");
+    const struct {
+        const char* name;
+        bool denied;
+        const char* group;
+        bool groupReadWrite;
+        QString advice;
+    } cases[] = {
+        {"GroupMayUseTheDevice", true, "dialout", true, join},
+        {"RootGroupNeverNamed", true, "root", true, admin},
+        {"Mode0600GroupCannotUseIt", true, "dialout", false, admin},
+        {"GroupUnknown", true, "", false, admin},
+        {"NotAPermissionError", false, "dialout", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComOpenError error;
+        error.device = QStringLiteral("/dev/ttyUSB0");
+        error.reason = QStringLiteral("Permission denied");
+        error.denied = c.denied;
+        error.group = QString::fromUtf8(c.group);
+        error.groupReadWrite = c.groupReadWrite;
+        EXPECT_EQ(error.text(), head + c.advice);
+    }
 }
 
 TEST_F(ComPort, ImmediateReadsAndErrorState)

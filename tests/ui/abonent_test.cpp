@@ -87,7 +87,7 @@ TEST_F(AbonentFormTest, EditModeShowsTheEntry)
     EXPECT_EQ(fields(), QStringList({"Old abonent with a long name", "9", "8", "7", "6"}));
     EXPECT_EQ(field("Edit1")->maxLength(), 49);
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(ip(i)->maxLength(), 3) << i;
+        EXPECT_EQ(ip(i)->maxLength(), 15) << i << ": a whole pasted address, to be spread";
     EXPECT_FALSE(form->isAccepted());
 }
 
@@ -274,6 +274,92 @@ TEST_F(AbonentFormTest, CancelDiscardsWhatWasTyped)
     EXPECT_FALSE(form->isAccepted());
     EXPECT_TRUE(op.asked.isEmpty());
     EXPECT_EQ(entry, sampleEntry());
+}
+
+} // namespace
+
+namespace
+{
+
+// An entry added by hand listens where a found one does; an edited entry keeps its port.
+TEST_F(AbonentFormTest, AddedEntryGetsTheDevicePort)
+{
+    for (const auto mode : {TFormAbonent::Mode::Add, TFormAbonent::Mode::Edit}) {
+        entry = sampleEntry();
+        open(mode);
+        fill("Котельня", {"10", "0", "0", "7"});
+        press("BitBtn4");
+        ASSERT_TRUE(form->isAccepted());
+        EXPECT_EQ(entry.port, mode == TFormAbonent::Mode::Add ? 50000 : 4242);
+    }
+}
+
+// An address another entry of the book holds is asked about; "Ні" keeps the form open with
+// what was typed. The entry's own address is no second one.
+TEST_F(AbonentFormTest, AddressAlreadyInTheBookIsAskedAbout)
+{
+    AbonentBook book;
+    book.users_num = 2;
+    SetAbonentName(book.abonents[0], "Pump 3");
+    book.abonents[0].ip_adr = {10, 0, 0, 5};
+    book.abonents[1] = sampleEntry();
+    const struct {
+        const char* name;
+        TFormAbonent::Mode mode;
+        int self;
+        QStringList address;
+        bool asked;
+        bool answer;
+    } cases[] = {
+        {"AddingAnAddressTwiceRefused",
+         TFormAbonent::Mode::Add,
+         -1,
+         {"10", "0", "0", "5"},
+         true,
+         false},
+        {"AddingAnAddressTwiceAgreed",
+         TFormAbonent::Mode::Add,
+         -1,
+         {"10", "0", "0", "5"},
+         true,
+         true},
+        {"NewAddress", TFormAbonent::Mode::Add, -1, {"10", "0", "0", "6"}, false, false},
+        {"EditedEntryKeepsItsOwnAddress",
+         TFormAbonent::Mode::Edit,
+         1,
+         {"9", "8", "7", "6"},
+         false,
+         false},
+        {"EditedEntryTakesAnotherOnesAddress",
+         TFormAbonent::Mode::Edit,
+         1,
+         {"10", "0", "0", "5"},
+         true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry = sampleEntry();
+        op.asked.clear();
+        if (c.asked)
+            op.answer({c.answer});
+        open(c.mode);
+        form->setBook(&book, c.self);
+        fill("Котельня", c.address);
+        press("BitBtn4");
+        ASSERT_EQ(op.asked.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(op.asked[0].kind, MsgKind::Question);
+            EXPECT_EQ(op.asked[0].line1, "Адреса 10.0.0.5 уже є у списку абонентів (\"Pump 3\").");
+            EXPECT_EQ(op.asked[0].line2, "Записати її ще раз?");
+        }
+        const bool accepted = !c.asked || c.answer;
+        EXPECT_EQ(form->isAccepted(), accepted);
+        if (!accepted) {
+            EXPECT_EQ(entry, sampleEntry());
+            EXPECT_EQ(fields(), QStringList({"Котельня"}) + c.address) << "kept as typed";
+        }
+    }
 }
 
 } // namespace

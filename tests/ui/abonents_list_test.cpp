@@ -327,7 +327,7 @@ TEST_P(AbonentsListAdd, NewEntryIsFoundAgainAfterTheSort)
     EXPECT_EQ(book.user_index, GetParam().current);
     EXPECT_EQ(selectedRow(), GetParam().current);
     EXPECT_EQ(text(GetParam().current, 2), "9.9.9.9");
-    EXPECT_EQ(book.abonents[book.user_index].port, 777);
+    EXPECT_EQ(book.abonents[book.user_index].port, 50000) << "the device's port, as a found one";
     EXPECT_EQ(column(0), QStringList({"  1", "  2", "  3"}));
 }
 

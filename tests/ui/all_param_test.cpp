@@ -31,8 +31,7 @@
 namespace
 {
 
-const QString kRange1 = QStringLiteral("Введіть значення ");
-const QString kRange2 = QStringLiteral("відповідно до заданого діапазону");
+const QString kRange = QStringLiteral("Введіть значення відповідно до заданого діапазону");
 const QColor kDeviceGrey(211, 211, 211);
 const QColor kFileGrey(195, 195, 195);
 
@@ -197,9 +196,13 @@ TEST_F(AllParamTest, ControlsAndTheirTexts)
     for (const char* list : {"ComboBox5", "ComboBox11"})
         EXPECT_EQ(items(combo(list)), QStringList({"7", "8"}));
     EXPECT_EQ(items(combo("ComboBox6")), QStringList({"Вручну", "Автоматично"}));
-    EXPECT_EQ(edit("Edit8")->maxLength(), 20);
-    for (const char* field : {"Edit3", "Edit15", "ip1", "ep4", "in2", "im3", "is4"})
+    // A name longer than the device holds is refused with its limit, not cut by the field.
+    EXPECT_GT(edit("Edit8")->maxLength(), 20);
+    for (const char* field : {"Edit3", "Edit15"})
         EXPECT_EQ(edit(field)->maxLength(), 3) << field;
+    // An octet field takes a whole pasted address, to spread it over the four.
+    for (const char* field : {"ip1", "ep4", "in2", "im3", "is4"})
+        EXPECT_EQ(edit(field)->maxLength(), 15) << field;
 
     // The port 2 check box lies on its group's caption line, but outside the group, which
     // greys everything in it.
@@ -431,8 +434,8 @@ TEST_F(AllParamTest, ReadFormRefusals)
          MsgKind::InputError, "Не задано режим зміни параметрів IP", "", "ComboBox6", Nothing},
         {"EmptyAddressOctet", text("in3", ""), MsgKind::InputError, notAllEth, "", "in3", Nothing},
         {"EmptyGatewayOctet", text("is1", ""), MsgKind::InputError, notAllEth, "", "is1", Nothing},
-        {"MaskOctetAbove255", text("im2", "300"), MsgKind::InputError, kRange1, kRange2, "im2",
-         Nothing},
+        {"MaskOctetAbove255", text("im2", "300"), MsgKind::InputError, kRange,
+         "Параметри зв'язку Ethernet · Маска підмережі (октет 2): 300", "im2", Nothing},
         {"OctetNotANumber", text("is4", "1'"), MsgKind::Error, "'1'' не є цілим числом", "", "is4",
          Nothing},
         {"ControlCharacterInTheName", text("Edit8", "a\tb"), MsgKind::InputError,
@@ -447,10 +450,10 @@ TEST_F(AllParamTest, ReadFormRefusals)
         {"Port1EmptyTimeout", text("Edit3", ""), MsgKind::InputError, notAll1, "", "Edit3", Name},
         {"Port1ClientWithAnEmptyRemoteOctet", text("ip4", ""), MsgKind::InputError, notAll1, "",
          "ip4", Name},
-        {"Port1LocalPort70000", text("Edit1", "70000"), MsgKind::InputError, kRange1, kRange2,
-         "Edit1", Name},
-        {"Port1RemoteOctet300", text("ip1", "300"), MsgKind::InputError, kRange1, kRange2, "ip1",
-         Name},
+        {"Port1LocalPort70000", text("Edit1", "70000"), MsgKind::InputError, kRange,
+         "Порт 1 · Номер порту: 70000", "Edit1", Name},
+        {"Port1RemoteOctet300", text("ip1", "300"), MsgKind::InputError, kRange,
+         "Порт 1 · Віддалена IP адреса (октет 1): 300", "ip1", Name},
         {"Port1Timeout256", text("Edit3", "256"), MsgKind::InputError,
          "Таймаут порту 1 поза припустимого діапазону", "", "Edit3", Name},
         {"Port2EmptyTimeout", text("Edit15", ""), MsgKind::InputError, notAll2, "", "Edit15",
@@ -459,8 +462,8 @@ TEST_F(AllParamTest, ReadFormRefusals)
          MsgKind::InputError, notAll2, "", "ComboBox11", IsPort2},
         {"Port2ClientWithAnEmptyRemotePort", text("Edit10", ""), MsgKind::InputError, notAll2, "",
          "Edit10", IsPort2},
-        {"Port2RemotePort65536", text("Edit10", "65536"), MsgKind::InputError, kRange1, kRange2,
-         "Edit10", IsPort2},
+        {"Port2RemotePort65536", text("Edit10", "65536"), MsgKind::InputError, kRange,
+         "Порт 2 · Віддалений порт: 65536", "Edit10", IsPort2},
         {"Port2LocalPortNotANumber", text("Edit9", "50%"), MsgKind::Error,
          "'50%' не є цілим числом", "", "Edit9", IsPort2},
         {"Port2Timeout256", text("Edit15", "256"), MsgKind::InputError,
@@ -548,8 +551,8 @@ TEST_F(AllParamTest, ReadFormStores)
              t.set("is1", "999");
          },
          [](DeviceConfig& r) { r.net.ip_prz = 1; }},
-        {"EmptyNameIsAllZero", [](AllParamTest& t) { t.set("Edit8", ""); },
-         [](DeviceConfig& r) { SetBoxNameBytes(r, QByteArray()); }},
+        {"NameOfTwentyCharacters", [](AllParamTest& t) { t.set("Edit8", "Котельня 2 (вул. Шев"); },
+         [](DeviceConfig& r) { SetBoxName(r, QStringLiteral("Котельня 2 (вул. Шев")); }},
         {"ServerModeKeepsTheRemoteValues", [](AllParamTest& t) { t.choose("ComboBox7", 0); },
          [](DeviceConfig& r) { r.ports[1].regim = 0; }},
         // A rate from a file that is not in the table is kept as it is, so that it can be
@@ -575,6 +578,40 @@ TEST_F(AllParamTest, ReadFormStores)
         DeviceConfig want = deviceRecord();
         c.expect(want);
         EXPECT_TRUE(form->Record == want);
+    }
+}
+
+// An empty name is taken only when the operator agrees to it; a name longer than the device
+// holds is refused with its limit and left in the field.
+TEST_F(AllParamTest, ReadFormAsksAboutAnEmptyNameAndRefusesALongOne)
+{
+    const struct {
+        const char* name;
+        QString text;
+        bool answer;
+        bool taken;
+        MsgKind kind;
+        QString line1;
+    } cases[] = {
+        {"EmptyAgreed", "", true, true, MsgKind::Question, "Найменування пристрою порожнє."},
+        {"EmptyDeclined", "", false, false, MsgKind::Question, "Найменування пристрою порожнє."},
+        {"TooLong", "Котельня 2 (вул. Шевченка)", false, false, MsgKind::InputError,
+         "Найменування пристрою задовге: 26 символів"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.deviceRecord = deviceRecord();
+        op.asked.clear();
+        if (c.kind == MsgKind::Question)
+            op.answer({c.answer});
+        open();
+        set("Edit8", c.text);
+        EXPECT_EQ(form->ReadForm(), c.taken);
+        ASSERT_EQ(op.asked.size(), 1);
+        EXPECT_EQ(op.asked[0].kind, c.kind);
+        EXPECT_EQ(op.asked[0].line1, c.line1);
+        EXPECT_EQ(BoxName(form->Record), c.taken ? QString() : QStringLiteral("Котельня"));
+        EXPECT_EQ(edit("Edit8")->text(), c.text);
     }
 }
 

@@ -136,9 +136,11 @@ TEST_F(ConnectDialogTest, ShowsTheSerialPageFromTheSettings)
     EXPECT_FALSE(child<QWidget>("pn_ethr")->isVisible());
 
     QComboBox* ports = combo("ComboBox1");
-    const QString simPort = QStringLiteral("COM7 (%1)").arg(sim.slavePath());
+    const QString simPort = QStringLiteral("COM7 — %1").arg(sim.slavePath());
     ASSERT_GE(ports->findText(simPort), 0) << "the simulator's port is listed";
     EXPECT_EQ(ports->currentText(), simPort) << "the remembered port is selected";
+    child<QPushButton>("BtnRescan")->click();
+    EXPECT_EQ(ports->currentText(), simPort) << "a rescan keeps the port chosen";
 
     QComboBox* rates = combo("ComboBox2");
     EXPECT_EQ(rates->count(), 22);
@@ -204,8 +206,11 @@ TEST_P(ConnectRefused, ShowsTheMessageAndStoresNothing)
 }
 
 const QString kNotAll = QStringLiteral("Уведені не всі параметри");
-const QString kRange1 = QStringLiteral("Введіть значення ");
-const QString kRange2 = QStringLiteral("відповідно до заданого діапазону");
+const QString kRange = QStringLiteral("Введіть значення відповідно до заданого діапазону");
+const QString kFirstWait =
+    QStringLiteral("Безпосередній зв'язок · Час очікування першого байту відповіді (1...120): ");
+const QString kNextWait = QStringLiteral(
+    "Безпосередній зв'язок · Час очікування наступних байтів відповіді (55...5000): ");
 
 auto setKey(const char* section, const char* key, const char* value)
 {
@@ -227,10 +232,12 @@ const RefusedCase kRefused[] = {
      ""},
     {"FirstWaitEmpty", nullptr, type("Edit1", ""), MsgKind::InputError, kNotAll, ""},
     {"NextWaitEmpty", nullptr, type("Edit2", ""), MsgKind::InputError, kNotAll, ""},
-    {"FirstWait0", nullptr, type("Edit1", "0"), MsgKind::InputError, kRange1, kRange2},
-    {"FirstWait121", nullptr, type("Edit1", "121"), MsgKind::InputError, kRange1, kRange2},
-    {"NextWait54", nullptr, type("Edit2", "54"), MsgKind::InputError, kRange1, kRange2},
-    {"NextWait5001", nullptr, type("Edit2", "5001"), MsgKind::InputError, kRange1, kRange2},
+    {"FirstWait0", nullptr, type("Edit1", "0"), MsgKind::InputError, kRange, kFirstWait + "0"},
+    {"FirstWait121", nullptr, type("Edit1", "121"), MsgKind::InputError, kRange,
+     kFirstWait + "121"},
+    {"NextWait54", nullptr, type("Edit2", "54"), MsgKind::InputError, kRange, kNextWait + "54"},
+    {"NextWait5001", nullptr, type("Edit2", "5001"), MsgKind::InputError, kRange,
+     kNextWait + "5001"},
     // The key filter lets '%' and the apostrophe through; pasted text is not filtered.
     {"FirstWaitPercent", nullptr, type("Edit1", "1%"), MsgKind::Error,
      QStringLiteral("'1%' не є цілим числом"), ""},
@@ -243,6 +250,12 @@ const RefusedCase kRefused[] = {
                     {"ABONENTS_CURR_PAR", "user_index", "5"}});
      },
      nullptr, MsgKind::InputError, kNotAll, ""},
+    {"EmptyBook",
+     [](ConnectDialogTest& t) {
+         t.setKeys({{"CURR_PAR", "Conn_Prz", "1"}, {"ABONENTS_CURR_PAR", "users_num", "0"}});
+     },
+     nullptr, MsgKind::InputError,
+     QStringLiteral("Список абонентів порожній — додайте пристрій або знайдіть його пошуком"), ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Input, ConnectRefused, ::testing::ValuesIn(kRefused),

@@ -98,7 +98,6 @@ TEST_F(ConEthTest, ShowsTheRecordAndTheAcceptButtonOfTheMode)
     EXPECT_EQ(child<QLabel>("Label14")->text(), "Режим");
     EXPECT_TRUE(octetsEnabled());
     EXPECT_EQ(edit("Edit1")->text(), "Котельня");
-    EXPECT_EQ(edit("Edit1")->maxLength(), 20);
     EXPECT_TRUE(child<QPushButton>("BitBtn1")->isVisible());
     EXPECT_FALSE(child<QPushButton>("BitBtn3")->isVisible());
     EXPECT_EQ(child<QPushButton>("BitBtn1")->geometry(), child<QPushButton>("BitBtn3")->geometry());
@@ -166,13 +165,18 @@ TEST_F(ConEthTest, AcceptRefusesWhatTheRecordCannotHold)
     const Case cases[] = {
         {"EmptyAddressOctet", "ip3", "", MsgKind::InputError, kNotAll, ""},
         {"EmptyGatewayOctet", "is4", "", MsgKind::InputError, kNotAll, ""},
-        {"OctetAbove255", "im2", "300", MsgKind::InputError, "Введіть значення ",
-         "відповідно до заданого діапазону"},
+        {"OctetAbove255", "im2", "300", MsgKind::InputError,
+         "Введіть значення відповідно до заданого діапазону",
+         "Параметри зв'язку Ethernet · Маска підмережі (октет 2): 300"},
         {"PastedNotANumber", "ip1", "1%", MsgKind::Error, "'1%' не є цілим числом", ""},
         {"ControlCharacterInTheName", "Edit1", "a\rb", MsgKind::InputError,
          "Символ з кодом 0x0D у найменуванні неприпустимий", "(керуючі символи не допускаються)"},
         {"NameOutsideTheCodePage", "Edit1", "☃", MsgKind::InputError,
          "Символ \"☃\" у найменуванні неприпустимий", "(немає в кодуванні Windows-1251)"},
+        // Typed or pasted whole, refused whole rather than cut to what the device holds.
+        {"NameLongerThanTheDeviceHolds", "Edit1", "Котельня 2 (вул. Шевченка, 5)",
+         MsgKind::InputError, "Найменування пристрою задовге: 29 символів",
+         "Пристрій зберігає не більше 20 символів"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +193,7 @@ TEST_F(ConEthTest, AcceptRefusesWhatTheRecordCannotHold)
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(dialog->isAccepted());
         EXPECT_EQ(dialog->focusWidget(), edit(c.field));
+        EXPECT_EQ(edit(c.field)->text(), c.text) << "kept as typed";
     }
 }
 
@@ -217,9 +222,9 @@ TEST_F(ConEthTest, AcceptStoresTheOctetsAndTheName)
         // Automatic: the octets are not looked at, even when they are incomplete.
         {"AutomaticKeepsTheAddresses", EditMode::AcceptInto, 0, 1,
          [](ConEthTest& t) { t.edit("ip2")->clear(); }, [](DeviceConfig& r) { r.net.ip_prz = 1; }},
-        {"EmptyNameIsAllZero", EditMode::AcceptInto, 0, 0,
-         [](ConEthTest& t) { t.edit("Edit1")->clear(); },
-         [](DeviceConfig& r) { SetBoxNameBytes(r, QByteArray()); }},
+        {"TwentyCharacters", EditMode::AcceptInto, 0, 0,
+         [](ConEthTest& t) { t.edit("Edit1")->setText("Котельня 2 (вул. Шев"); },
+         [](DeviceConfig& r) { SetBoxName(r, QStringLiteral("Котельня 2 (вул. Шев")); }},
         {"NewName", EditMode::AcceptInto, 0, 0,
          [](ConEthTest& t) { t.edit("Edit1")->setText("Насосна 2"); },
          [](DeviceConfig& r) { SetBoxName(r, QStringLiteral("Насосна 2")); }},
@@ -244,6 +249,29 @@ TEST_F(ConEthTest, AcceptStoresTheOctetsAndTheName)
         EXPECT_FALSE(dialog->isVisible());
         DeviceConfig want = sampleRecord();
         c.expect(want);
+        EXPECT_TRUE(record == want);
+    }
+}
+
+// An empty name is written only when the operator says so; otherwise the form stays open.
+TEST_F(ConEthTest, EmptyNameAsksBeforeItIsTaken)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        record = sampleRecord();
+        op.asked.clear();
+        op.answer({yes});
+        open(EditMode::AcceptInto);
+        edit("Edit1")->clear();
+        accept(EditMode::AcceptInto);
+        ASSERT_EQ(op.asked.size(), 1);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Question);
+        EXPECT_EQ(op.asked[0].line1, "Найменування пристрою порожнє.");
+        EXPECT_EQ(op.asked[0].line2, "Записати?");
+        EXPECT_EQ(dialog->isAccepted(), yes);
+        DeviceConfig want = sampleRecord();
+        if (yes)
+            SetBoxNameBytes(want, QByteArray());
         EXPECT_TRUE(record == want);
     }
 }

@@ -230,8 +230,7 @@ TEST_F(PortParamTest, AcceptRefusesWhatTheGroupCannotHold)
         MsgKind kind;
         QString line1, line2;
     };
-    const QString range1 = QStringLiteral("Введіть значення ");
-    const QString range2 = QStringLiteral("відповідно до заданого діапазону");
+    const QString range = QStringLiteral("Введіть значення відповідно до заданого діапазону");
     const auto set = [](const char* field, const char* text) {
         return [=](PortParamTest& t) { t.edit(field)->setText(QString::fromUtf8(text)); };
     };
@@ -245,8 +244,10 @@ TEST_F(PortParamTest, AcceptRefusesWhatTheGroupCannotHold)
          ""},
         {"Timeout256", set("Edit3", "256"), "Edit3", MsgKind::InputError,
          "Таймаут поза припустимого діапазону", ""},
-        {"LocalPort70000", set("Edit1", "70000"), "Edit1", MsgKind::InputError, range1, range2},
-        {"RemoteOctet300", set("ip2", "300"), "ip2", MsgKind::InputError, range1, range2},
+        {"LocalPort70000", set("Edit1", "70000"), "Edit1", MsgKind::InputError, range,
+         "Порт 1 · Номер порту: 70000"},
+        {"RemoteOctet300", set("ip2", "300"), "ip2", MsgKind::InputError, range,
+         "Порт 1 · Віддалена IP адреса (октет 2): 300"},
         {"PastedNotANumber", set("Edit2", "80'80"), "Edit2", MsgKind::Error,
          "'80'80' не є цілим числом", ""},
     };
@@ -264,6 +265,8 @@ TEST_F(PortParamTest, AcceptRefusesWhatTheGroupCannotHold)
         EXPECT_TRUE(group == sampleGroup()) << "the opener's group is untouched";
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->focusWidget(), child<QWidget>(c.focus));
+        if (auto* typed = qobject_cast<QLineEdit*>(dialog->focusWidget()))
+            EXPECT_EQ(typed->selectedText(), typed->text()) << "selected to be typed over";
     }
 }
 
