@@ -265,8 +265,9 @@ TEST_F(PortParamTest, AcceptRefusesWhatTheGroupCannotHold)
         EXPECT_TRUE(group == sampleGroup()) << "the opener's group is untouched";
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->focusWidget(), child<QWidget>(c.focus));
-        if (auto* typed = qobject_cast<QLineEdit*>(dialog->focusWidget()))
+        if (auto* typed = qobject_cast<QLineEdit*>(dialog->focusWidget())) {
             EXPECT_EQ(typed->selectedText(), typed->text()) << "selected to be typed over";
+        }
     }
 }
 
