@@ -59,8 +59,10 @@ bool TFormMain::offerToSave(const DeviceConfig& record, const DeviceConfig& snap
 
 void TFormMain::WriteConfigToDevice(const DeviceConfig& record)
 {
-    if (!WriteDeviceConfig(*link_, record))
-        return; // the failed command has shown its question
+    if (!WriteDeviceConfig(*link_, record)) {
+        TellIfStopped(*link_); // otherwise the failed command has shown its question
+        return;
+    }
     tellWritten();
     ShowConnParams(ui.StatusBar1);
     verifyWrite([&] { return ReadBackDeviceConfig(*link_, record); });
@@ -74,8 +76,11 @@ void TFormMain::tellWritten()
 
 void TFormMain::verifyWrite(const std::function<WriteCheck()>& readBack)
 {
-    if (ConnSet().cur.VerifyWrites)
-        ReportWriteCheck(readBack());
+    if (!ConnSet().cur.VerifyWrites)
+        return;
+    const WriteCheck check = readBack();
+    if (!TellIfStopped(*link_))
+        ReportWriteCheck(check);
 }
 
 // "Збереження  параметрів конфігурації в файлі": the device on the serial link, group by
@@ -84,8 +89,10 @@ void TFormMain::verifyWrite(const std::function<WriteCheck()>& readBack)
 void TFormMain::NrdcnfClick()
 {
     DeviceConfig cfg;
-    if (!ReadDeviceConfig(*link_, cfg))
+    if (!ReadDeviceConfig(*link_, cfg)) {
+        TellIfStopped(*link_);
         return;
+    }
     QtFileDialogs dialogs(this);
     SaveConfigFile(cfg, dialogs);
 }

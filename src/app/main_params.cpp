@@ -11,16 +11,20 @@
 void TFormMain::NEth_ParClick()
 {
     DeviceConfig record;
-    if (!ReadNetConfig(*link_, record.net))
-        return; // the failed command has shown its question
+    if (!ReadNetConfig(*link_, record.net)) {
+        TellIfStopped(*link_); // otherwise the failed command has shown its question
+        return;
+    }
     bool accepted = false;
     {
         TFormConEth dialog(record, EditMode::WriteDevice, this);
         dialog.exec();
         accepted = dialog.isAccepted();
     }
-    if (!accepted || !WriteNetConfig(*link_, record.net))
+    if (!accepted || !WriteNetConfig(*link_, record.net)) {
+        TellIfStopped(*link_);
         return;
+    }
     tellWritten();
     verifyWrite([&] { return ReadBackNetConfig(*link_, record.net); });
 }
@@ -38,16 +42,20 @@ void TFormMain::NPort2Click()
 void TFormMain::editDevicePort(int port)
 {
     PortConfig group;
-    if (!ReadPortConfig(*link_, port, group))
+    if (!ReadPortConfig(*link_, port, group)) {
+        TellIfStopped(*link_);
         return;
+    }
     bool accepted = false;
     {
         TFormPort_Param dialog(group, port, EditMode::WriteDevice, this);
         dialog.exec();
         accepted = dialog.isAccepted();
     }
-    if (!accepted || !WritePortConfig(*link_, port, group))
+    if (!accepted || !WritePortConfig(*link_, port, group)) {
+        TellIfStopped(*link_);
         return;
+    }
     tellWritten();
     verifyWrite([&] { return ReadBackPortConfig(*link_, port, group); });
 }

@@ -4,6 +4,7 @@
 #include "app/comm_data.h"
 #include "app/main.h"
 #include "config/operator.h"
+#include "link/qelbox.h"
 #include "link/serial_link.h"
 
 void TFormMain::N11Click()
@@ -20,8 +21,10 @@ void TFormMain::N21Click()
 void TFormMain::showTcpState(int port)
 {
     TcpState state;
-    if (!ReadTcpState(*link_, port, &state))
+    if (!ReadTcpState(*link_, port, &state)) {
+        TellIfStopped(*link_);
         return;
+    }
     CurrentOperator().ask(MsgKind::Notice,
                           QStringLiteral("Стан TCP підключення порту %1 - %2")
                               .arg(port)
@@ -34,8 +37,10 @@ void TFormMain::showTcpState(int port)
 void TFormMain::N2Click()
 {
     std::array<quint8, 6> mac{};
-    if (!ReadMac(*link_, &mac))
+    if (!ReadMac(*link_, &mac)) {
+        TellIfStopped(*link_);
         return;
+    }
     TFormComm_Data form(this);
     form.setMac(mac);
     form.exec();

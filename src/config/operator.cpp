@@ -20,6 +20,20 @@ void Operator::notice(const QString& title, const QStringList& lines)
     ask(MsgKind::Notice, title, lines.join(QLatin1Char('\n')));
 }
 
+void Operator::progress(const QString&, int, int) {}
+
+bool Operator::stopRequested(qint64)
+{
+    return false;
+}
+
+QString ProgressLine(const QString& text, int step, int total)
+{
+    if (total <= 0)
+        return text;
+    return QStringLiteral("%1: команда %2 з %3").arg(text).arg(step).arg(total);
+}
+
 Operator& CurrentOperator()
 {
     return g_current ? *g_current : g_silent;

@@ -27,7 +27,18 @@ public:
     // message dialog holds. By default the lines, one below the other, go under the title in
     // a notice of the message dialog.
     virtual void notice(const QString& title, const QStringList& lines);
+    // What the device operation in progress does now: text ("Читання порту 1") and, when the
+    // operation knows its length, its step of total (total 0: no count). By default nothing
+    // is shown.
+    virtual void progress(const QString& text, int step, int total);
+    // Asked between the polls of an exchange that waits on the device, waitedMs after the
+    // wait began; true when the operator asked to stop the operation. By default never.
+    virtual bool stopRequested(qint64 waitedMs);
 };
+
+// The line that describes a step: "Читання порту 1: команда 4 з 7", or text alone without a
+// count.
+QString ProgressLine(const QString& text, int step, int total);
 
 // The installed operator. Until one is installed, a silent one answers "Ні" to everything.
 Operator& CurrentOperator();

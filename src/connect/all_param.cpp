@@ -265,7 +265,9 @@ bool TFormAll_Param::ReadForm()
 void TFormAll_Param::N3Click()
 {
     if (!ReadConfigEth(link_)) {
-        close(); // the device can no longer be reached: the main window closes the link
+        if (TellIfStopped(link_))
+            return; // the link stays as it was
+        close();    // the device can no longer be reached: the main window closes the link
         return;
     }
     FromDevice = true;
@@ -280,6 +282,8 @@ void TFormAll_Param::Wr_Click()
         return;
     bool answered = false;
     const bool readBack = WriteConfigEth(link_, Record, &answered);
+    if (!readBack && TellIfStopped(link_))
+        return; // the link stays as it was
     // A write the device answered is verified: the write has read the device back anyway, and
     // every field of the record travels in the block, so every one is compared.
     if (answered && ConnSet().cur.VerifyWrites)

@@ -310,6 +310,7 @@ bool TFormConnect::ConnectDirect()
 #endif
         return false;
     case SerialLinkResult::NoAnswer: // the exchange has asked its retry question
+        TellIfStopped(link_);
         return false;
     case SerialLinkResult::OtherVersion:
         CurrentOperator().ask(
@@ -324,7 +325,10 @@ bool TFormConnect::ConnectDirect()
 // first read of the configuration; every failure has been told to the operator.
 bool TFormConnect::ConnectEthernet(const Abonent& abonent)
 {
-    return ::ConnectEthernet(link_, abonent.ip_adr);
+    if (::ConnectEthernet(link_, abonent.ip_adr))
+        return true;
+    TellIfStopped(link_);
+    return false;
 }
 
 void TFormConnect::BitBtn2Click()

@@ -11,6 +11,43 @@
 namespace
 {
 
+// Tells the operator which command of an operation goes out next ("Читання порту 1: команда 4
+// з 7"). An operation run inside another one (a group of the whole device) counts its commands
+// as steps of the outer one.
+class Progress
+{
+public:
+    Progress(const QString& text, int total) : outer_(active_ != nullptr)
+    {
+        if (outer_)
+            return;
+        text_ = text;
+        total_ = total;
+        active_ = this;
+    }
+    ~Progress()
+    {
+        if (!outer_)
+            active_ = nullptr;
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // The next command of the operation running now, if any, goes out.
+    static void step()
+    {
+        if (active_)
+            CurrentOperator().progress(active_->text_, ++active_->step_, active_->total_);
+    }
+
+private:
+    static inline Progress* active_ = nullptr;
+    bool outer_;
+    QString text_;
+    int total_ = 0;
+    int step_ = 0;
+};
+
 // Sends a command whose data is the bytes of a field, little-endian for integers. The field
 // comes as a copy: in the packed record an integer may lie at any address, where no
 // reference to it may be bound.
@@ -23,11 +60,13 @@ template <typename T> bool exec(LinkContext& ctx, quint8 code, T field)
     if constexpr (std::is_integral_v<T>)
         std::reverse(data, data + sizeof(T));
 #endif
+    Progress::step();
     return ExecCommand(ctx, code, data, int(sizeof(T)));
 }
 
 bool exec(LinkContext& ctx, quint8 code)
 {
+    Progress::step();
     return ExecCommand(ctx, code, nullptr, 0);
 }
 
@@ -49,6 +88,9 @@ template <typename T> bool read(LinkContext& ctx, quint8 code, T& field, int n =
     return true;
 }
 
+constexpr int kNetReadCommands = 3;  // address, mask, gateway
+constexpr int kPortReadCommands = 7; // mode, port, remote address and port, rate, format, time-out
+
 bool validPort(int port)
 {
     return port == 1 || port == 2;
@@ -57,16 +99,29 @@ bool validPort(int port)
 // The commands of one write. Each send says whether that command was acknowledged, for the
 // stop rules; the first one that was not is kept, because the rules go on past some
 // failures and the operation must still report the write as failed, naming that command.
+// Once the operator has stopped a command nothing more is sent, and ctx.stopNote says what
+// the device keeps. A dry sequence sends nothing: it takes every command as acknowledged and
+// counts them, the length of a write that goes well.
 class Sequence
 {
 public:
-    explicit Sequence(LinkContext& ctx) : ctx_(ctx) {}
+    explicit Sequence(LinkContext& ctx, bool dry = false) : ctx_(ctx), dry_(dry) {}
 
     template <typename T> bool send(quint8 code, T field)
     {
+        if (dry_ || stopped_)
+            return skip();
         return note(code, exec(ctx_, code, field));
     }
-    bool send(quint8 code) { return note(code, exec(ctx_, code)); }
+    bool send(quint8 code)
+    {
+        if (dry_ || stopped_)
+            return skip();
+        return note(code, exec(ctx_, code));
+    }
+
+    // Commands a dry sequence has counted.
+    int count() const { return count_; }
 
     // True while every command sent so far was acknowledged.
     bool ok() const { return !first_.failed; }
@@ -80,8 +135,20 @@ public:
     }
 
 private:
+    bool skip()
+    {
+        ++count_;
+        return !stopped_;
+    }
+
     bool note(quint8 code, bool acknowledged)
     {
+        if (code == Cmd::Save && acknowledged)
+            saved_ = true;
+        if (!acknowledged && ctx_.resultCode == LinkResult::Stopped) {
+            stopped_ = true;
+            ctx_.stopNote = stopNote(code);
+        }
         if (!acknowledged && !first_.failed) {
             first_.failed = true;
             first_.code = code;
@@ -91,9 +158,42 @@ private:
         return acknowledged;
     }
 
+    // What the device keeps of a write stopped at the command code.
+    QString stopNote(quint8 code) const
+    {
+        if (code == Cmd::Save)
+            return QStringLiteral("Невідомо, чи пристрій зберіг нові параметри: прочитайте їх");
+        if (code == Cmd::Restart && saved_)
+            return QStringLiteral(
+                "Нові параметри збережено; вони діятимуть після перезапуску пристрою");
+        if (saved_)
+            return QStringLiteral("Пристрій зберіг лише частину нових параметрів: прочитайте їх");
+        return QStringLiteral(
+            "Нові параметри не збережено: після перезапуску пристрій працюватиме з попередніми");
+    }
+
     LinkContext& ctx_;
+    bool dry_;
+    bool stopped_ = false;
+    bool saved_ = false; // a save to EEPROM was acknowledged
+    int count_ = 0;
     CommandFailure first_;
 };
+
+// Runs a write, its commands given by plan (a function of a Sequence), with the wait cursor
+// and its progress as text; returns whether every command was acknowledged.
+template <typename Plan>
+bool runWrite(LinkContext& ctx, const QString& text, Plan plan, CommandFailure* failure)
+{
+    BusyScope busy;
+    ctx.stopNote.clear();
+    Sequence dry(ctx, true);
+    plan(dry);
+    const Progress progress(text, dry.count());
+    Sequence s(ctx);
+    plan(s);
+    return s.finish(failure);
+}
 
 void commit(Sequence& s, CommitWhich which)
 {
@@ -180,6 +280,7 @@ WriteCheck compareSent(const DeviceConfig& written, const DeviceConfig& read, Fi
 bool ReadNetConfig(LinkContext& ctx, NetConfig& net)
 {
     BusyScope busy;
+    const Progress progress(QStringLiteral("Читання мережевих параметрів"), kNetReadCommands);
     net.ip_prz = 255;
     return read(ctx, Cmd::ReadIp, net.ip_adr) && read(ctx, Cmd::ReadMask, net.net_mask) &&
            read(ctx, Cmd::ReadGateway, net.gateway);
@@ -189,10 +290,9 @@ bool WriteNetConfig(LinkContext& ctx, const NetConfig& net, CommandFailure* fail
 {
     if (RefuseOutOfRange(net, ValueUse::SerialWrite))
         return refused(failure);
-    BusyScope busy;
-    Sequence s(ctx);
-    writeNet(s, net);
-    return s.finish(failure);
+    return runWrite(
+        ctx, QStringLiteral("Запис мережевих параметрів"),
+        [&net](Sequence& s) { writeNet(s, net); }, failure);
 }
 
 bool ReadPortConfig(LinkContext& ctx, int port, PortConfig& group)
@@ -200,6 +300,7 @@ bool ReadPortConfig(LinkContext& ctx, int port, PortConfig& group)
     if (!validPort(port))
         return false;
     BusyScope busy;
+    const Progress progress(QStringLiteral("Читання порту %1").arg(port), kPortReadCommands);
     const Cmd::PortCodes& c = Cmd::ReadPort[size_t(port - 1)];
     // The integers of the packed group are read into aligned copies and stored back; a field
     // that is not read keeps what the caller put there.
@@ -227,16 +328,19 @@ bool WritePortConfig(LinkContext& ctx, int port, const PortConfig& group, Comman
     }
     if (RefuseOutOfRange(port, group, ValueUse::SerialWrite))
         return refused(failure);
-    BusyScope busy;
-    Sequence s(ctx);
-    writePort(s, port, group);
-    return s.finish(failure);
+    return runWrite(
+        ctx, QStringLiteral("Запис порту %1").arg(port),
+        [port, &group](Sequence& s) { writePort(s, port, group); }, failure);
 }
 
 bool ReadDeviceConfig(LinkContext& ctx, DeviceConfig& cfg)
 {
     cfg = DeviceConfig{};
     cfg.box_vers = kSupportedVersion;
+    // One wait cursor and one count over the three groups.
+    BusyScope busy;
+    const Progress progress(QStringLiteral("Читання конфігурації"),
+                            kNetReadCommands + 2 * kPortReadCommands);
     return ReadNetConfig(ctx, cfg.net) && ReadPortConfig(ctx, 1, cfg.ports[0]) &&
            ReadPortConfig(ctx, 2, cfg.ports[1]);
 }
@@ -245,22 +349,23 @@ bool WriteDeviceConfig(LinkContext& ctx, const DeviceConfig& cfg, CommandFailure
 {
     if (RefuseOutOfRange(cfg, ValueUse::SerialWrite))
         return refused(failure);
-    BusyScope busy;
-    Sequence s(ctx);
-    writeNet(s, cfg.net);
-    if (s.ok())
-        writePort(s, 1, cfg.ports[0]);
-    if (s.ok())
-        writePort(s, 2, cfg.ports[1]);
-    return s.finish(failure);
+    return runWrite(
+        ctx, QStringLiteral("Запис конфігурації"),
+        [&cfg](Sequence& s) {
+            writeNet(s, cfg.net);
+            if (s.ok())
+                writePort(s, 1, cfg.ports[0]);
+            if (s.ok())
+                writePort(s, 2, cfg.ports[1]);
+        },
+        failure);
 }
 
 bool CommitConfig(LinkContext& ctx, CommitWhich which, CommandFailure* failure)
 {
-    BusyScope busy;
-    Sequence s(ctx);
-    commit(s, which);
-    return s.finish(failure);
+    return runWrite(
+        ctx, QStringLiteral("Збереження параметрів"), [which](Sequence& s) { commit(s, which); },
+        failure);
 }
 
 bool SerialLinkReads(const ConfigField& field)

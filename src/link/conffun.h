@@ -1,8 +1,12 @@
 #pragma once
 // The parameter groups over the serial link: the network group and one port group are read
 // and written command by command, and a write ends in a save to EEPROM and a restart.
-// Every operation keeps the wait cursor on for its whole run; a failed command has already
-// shown its retry question by the time the operation returns.
+// Every operation keeps the wait cursor on for its whole run and tells the operator its
+// progress command by command ("Читання порту 1: команда 4 з 7"; the whole device counts as
+// one operation); a failed command has already shown its retry question by the time the
+// operation returns. A command the operator stopped (result 5) ends the operation with nothing
+// more sent; after a write ctx.stopNote then says what the device keeps (nothing, when the stop
+// came before the save to EEPROM: its restart brings back the saved set).
 //
 // A read stops at its first failed command, so after a failed read ctx.lastCommand and
 // ctx.resultCode name the command that failed and why. A write goes on past some failures

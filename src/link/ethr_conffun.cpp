@@ -3,8 +3,8 @@
 #include "config/group_input.h"
 #include "config/operator.h"
 #include "config/program.h"
-#include "link/search_plan.h"
 #include "link/exchangeguard.h"
+#include "link/search_plan.h"
 
 #include <QUdpSocket>
 
@@ -78,19 +78,23 @@ ConfigBlock request(const char* signature, quint8 command)
     return r;
 }
 
-// Sends a request until the device answers, asking the operator after each failed pass
-// whether to try again, with failureText and the result. False when the operator declined.
-bool exchangeAsking(LinkContext& ctx, const ConfigBlock& req, const QString& failureText)
+// Sends a request until the device answers, with what is done shown as the operation's
+// progress, asking the operator after each failed pass whether to try again, with failureText
+// and the result. False when the operator declined, or stopped the wait (nothing is asked).
+bool exchangeAsking(LinkContext& ctx, const ConfigBlock& req, const QString& doing,
+                    const QString& failureText)
 {
     for (;;) {
         bool answered = false;
         {
             BusyScope busy;
+            CurrentOperator().progress(doing, 0, 0);
             answered = ExchangeDatagram(ctx, req.data(), kDatagramSize);
         }
         if (answered)
             return true;
-        if (!CurrentOperator().ask(MsgKind::Retry, failureText, ResultText(ctx)))
+        if (ctx.resultCode == LinkResult::Stopped ||
+            !CurrentOperator().ask(MsgKind::Retry, failureText, ResultText(ctx)))
             return false;
     }
 }
@@ -153,11 +157,12 @@ bool connectTo(LinkContext& ctx, const IpAddress& address)
     ctx.takeAnySender = IsBroadcastAddress(ctx.deviceAddress);
     ctx.replyTimeout = Program().ethTimeout * 1000; // µs
 
-    if (!exchangeAsking(ctx, FirstConnectRequest(),
+    const QString connecting = QStringLiteral("З'єднання з пристроєм");
+    if (!exchangeAsking(ctx, FirstConnectRequest(), connecting,
                         QStringLiteral("Не виконана перша команда з'єднання з пристроєм.")))
         return false;
     const int version = VersionOfReply(replyOf(ctx));
-    if (!exchangeAsking(ctx, SecondConnectRequest(),
+    if (!exchangeAsking(ctx, SecondConnectRequest(), connecting,
                         QStringLiteral("Не виконана друга команда з'єднання з пристроєм.")))
         return false;
     ctx.deviceMac = MacOfReply(replyOf(ctx));
@@ -282,6 +287,7 @@ bool ConnectEthernet(LinkContext& ctx, const IpAddress& address)
 bool ReadConfigEth(LinkContext& ctx)
 {
     if (!exchangeAsking(ctx, ReadConfigRequest(ctx.deviceMac),
+                        QStringLiteral("Читання конфігурації"),
                         QStringLiteral("Не виконано читання конфігурації пристрою")))
         return false;
     ctx.configBlock = replyOf(ctx);
@@ -300,10 +306,18 @@ bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowle
     RecordToBlock(req, record);
     req[kCommandAt] = kCmdWrite;
     std::copy(std::begin(kWriteMark), std::end(kWriteMark), req.begin() + kWriteMarkAt);
+    ctx.stopNote.clear();
     const bool written =
-        exchangeAsking(ctx, req, QStringLiteral("Не виконано запис конфігурації в пристрій"));
+        exchangeAsking(ctx, req, QStringLiteral("Запис конфігурації"),
+                       QStringLiteral("Не виконано запис конфігурації в пристрій"));
     if (acknowledged)
         *acknowledged = written;
+    if (ctx.resultCode == LinkResult::Stopped) {
+        // Stopped before the answer came: the device may or may not have taken the block.
+        ctx.stopNote =
+            QStringLiteral("Невідомо, чи пристрій прийняв нові параметри: прочитайте їх");
+        return false;
+    }
     if (written)
         notice(QStringLiteral("Параметри записані у пристрій"), QString());
     {

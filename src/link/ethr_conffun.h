@@ -49,5 +49,6 @@ bool ReadConfigEth(LinkContext& ctx);
 // *acknowledged, when given, tells whether the device answered the write itself. A record
 // holding a value that no form accepts (group_input.h: OutOfRangeValues for an Ethernet write)
 // is refused before anything is sent: the operator is told which fields, and false is
-// returned with the link as it was.
+// returned with the link as it was. A write the operator stopped before the device answered
+// ends there (false, nothing read back, ctx.stopNote saying the device may have taken it).
 bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowledged = nullptr);

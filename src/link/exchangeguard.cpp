@@ -59,12 +59,18 @@ public:
     int guards = 0;    // guards alive, nested ones included
     int questions = 0; // questions being answered from within an exchange
     QList<QPointer<QObject>> heldCloses;
+    ExchangeGuard::InputPassage passage;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (questions > 0)
             return false;
+        if (passage &&
+            (isOperatorInput(event->type()) || event->type() == QEvent::ShortcutOverride)) {
+            if (passage(watched, event))
+                return false;
+        }
         switch (event->type()) {
         case QEvent::Close:
             // The window system's request (the close box) reaches the toolkit's window first
@@ -144,6 +150,11 @@ void ExchangeGuard::pause(int ms)
             return;
         QThread::msleep(quint64(qMin<qint64>(left, 1)));
     }
+}
+
+void ExchangeGuard::setInputPassage(InputPassage passage)
+{
+    block().passage = std::move(passage);
 }
 
 ExchangeGuard::Question::Question()

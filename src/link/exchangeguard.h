@@ -16,10 +16,17 @@
 //    is carried out. A window that cannot close at that point (the main window while one of
 //    its menu handlers still runs) refuses the close and carries it out itself later. A
 //    close that code asks for (close(), or a dialog's accept or reject) goes through.
+// One way out stays open, so that a long wait can be cut short: the input passage, when one
+// is set, sees each piece of the operator's input first and lets through what it accepts (the
+// real operator: its progress window with "Скасувати"; it also takes Esc as a request to stop).
 // While the operator answers a question asked from within the exchange (the retry question),
 // ExchangeGuard::Question lets input and close requests through again: the question is
 // modal, so the toolkit keeps both from every other window, and its own close box answers it.
 
+#include <functional>
+
+class QEvent;
+class QObject;
 struct LinkContext;
 
 class ExchangeGuard
@@ -39,6 +46,11 @@ public:
     // Waits ms milliseconds, handling events every millisecond or so and sleeping between,
     // so the wait keeps the windows painted without burning a processor core.
     static void pause(int ms);
+
+    // Decides whether a piece of the operator's input, meant for watched, goes through while
+    // a guard lives. An empty passage (the default) lets nothing through.
+    using InputPassage = std::function<bool(QObject* watched, QEvent* event)>;
+    static void setInputPassage(InputPassage passage);
 
     // Lets the operator's input through for the lifetime of the object: a question that an
     // exchange asks.

@@ -1,7 +1,11 @@
 #include "link/qelbox.h"
 
+#include "config/operator.h"
+
 #include <QSerialPort>
 #include <QUdpSocket>
+
+#include <utility>
 
 LinkContext::LinkContext() = default;
 LinkContext::~LinkContext() = default;
@@ -106,6 +110,16 @@ QString ResultText(const LinkContext& ctx)
     if (ctx.resultCode == LinkResult::UdpTimeout && ctx.droppedCount > 0)
         return text + QStringLiteral("; ") + droppedText(ctx);
     return text;
+}
+
+bool TellIfStopped(LinkContext& ctx)
+{
+    if (ctx.resultCode != LinkResult::Stopped)
+        return false;
+    ctx.resultCode = LinkResult::Ok;
+    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Операцію скасовано"),
+                          std::exchange(ctx.stopNote, QString()));
+    return true;
 }
 
 QString ExchangeStatusText()

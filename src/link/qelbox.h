@@ -95,6 +95,9 @@ struct LinkContext {
     quint8 attemptCount = 2;
 
     LinkResult resultCode = LinkResult::Ok;
+    // What a write the operator stopped left in the device, said after "Операцію скасовано"
+    // (TellIfStopped); empty after a stopped read, which leaves the device as it was.
+    QString stopNote;
     // Where "Обмін..." is shown while an exchange runs; empty when there is no such place.
     std::function<void(const QString&)> statusPanel;
     quint8 lastCommand = 0;
@@ -133,6 +136,12 @@ bool ReleaseLink(LinkContext& ctx);
 // UDP time-out during which datagrams were dropped, it goes on to say how many, from whom and
 // why: "...; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); ...".
 QString ResultText(const LinkContext& ctx);
+
+// When the last operation on ctx was stopped by the operator (result 5), tells the operator
+// "Операцію скасовано" with ctx.stopNote, clears both, and returns true; otherwise does
+// nothing and returns false. The flows call it where an operation failed, instead of their
+// usual failure texts.
+bool TellIfStopped(LinkContext& ctx);
 
 // What the status panel shows while a command runs: "Обмін...".
 QString ExchangeStatusText();

@@ -140,6 +140,8 @@ bool exchangeOnce(LinkContext& ctx, int length)
     ctx.resultCode = LinkResult::Ok;
     for (;;) {
         ExchangeGuard::handleEvents();
+        if (CurrentOperator().stopRequested(clock.elapsed()))
+            return finish(LinkResult::Stopped);
         if (!waitForBytes(ctx))
             return finish(LinkResult::ReadFailed);
         // The port may have been closed while events were handled.
@@ -218,12 +220,14 @@ bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data, int n)
         ShowExchangeStatus(ctx, true);
         // An attempt count of 0 would report success without a single exchange.
         for (int left = qMax(int(ctx.attemptCount), 1); left > 0; --left) {
-            if (exchangeOnce(ctx, length))
+            if (exchangeOnce(ctx, length) || ctx.resultCode == LinkResult::Stopped)
                 break;
         }
         ShowExchangeStatus(ctx, false);
         if (ctx.resultCode == LinkResult::Ok)
             return true;
+        if (ctx.resultCode == LinkResult::Stopped)
+            return false; // the operator stopped it: nothing to ask
 
         QString line1;
         QString line2;

@@ -18,7 +18,9 @@ qint64 TransmissionTimeNs(int length, qint32 baudRate);
 // of ReplyLength(code) bytes (the command catalogue) (then at the start of ctx.receiveBuffer), with
 // attemptCount attempts per pass (at least one) and "Обмін..." in the status panel during a pass. A
 // pass that fails asks the operator (retry question, kind 7) whether to try again; "Так" starts a
-// new pass. Returns success; the reason of a failure stays in ctx.resultCode.
+// new pass. Returns success; the reason of a failure stays in ctx.resultCode. While it waits for
+// the reply the operator is asked whether to stop (Operator::stopRequested); a stop ends the
+// command at once with result 5 (LinkResult::Stopped), without further attempts or question.
 //
 // The command runs under an ExchangeGuard: the windows repaint while it waits, but the
 // operator's input is dropped and a window's close is held until the command has ended
@@ -34,5 +36,5 @@ bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data = nullptr, in
 // ctx.replyLength reply bytes; sets ctx.resultCode and ctx.trace. Results: 0 done; 1 the
 // frame could not be written; 2 the port failed while waiting (the device end is gone);
 // 3 no reply byte within replyTimeout ms; 4 a gap between reply bytes above
-// interByteTimeout ms.
+// interByteTimeout ms; 5 stopped by the operator while waiting.
 bool ExchangeOnce(LinkContext& ctx, int frameLength);

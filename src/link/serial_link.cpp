@@ -65,6 +65,7 @@ bool ReadTcpState(LinkContext& ctx, int port, TcpState* state)
 {
     if (port != 1 && port != 2)
         return false;
+    const BusyScope busy;
     if (!ExecCommand(ctx, Cmd::TcpState[size_t(port - 1)]))
         return false;
     if (state)
@@ -74,6 +75,7 @@ bool ReadTcpState(LinkContext& ctx, int port, TcpState* state)
 
 bool ReadMac(LinkContext& ctx, std::array<quint8, 6>* mac)
 {
+    const BusyScope busy;
     if (!ExecCommand(ctx, Cmd::Mac))
         return false;
     if (mac)

@@ -1,5 +1,6 @@
 #include "link/udp_exchange.h"
 
+#include "config/operator.h"
 #include "link/exchangeguard.h"
 
 #include <QElapsedTimer>
@@ -136,6 +137,8 @@ LinkResult exchangeDatagramOnce(LinkContext& ctx, const quint8* request, int len
         if (leftNs <= 0)
             return LinkResult::UdpTimeout;
         ExchangeGuard::handleEvents();
+        if (CurrentOperator().stopRequested(clock.elapsed()))
+            return LinkResult::Stopped;
         // A short blocking wait on the socket, never beyond the deadline.
         if (!in.hasPendingDatagrams())
             in.waitForReadyRead(leftNs >= 1'000'000 ? 1 : 0);
@@ -162,7 +165,8 @@ bool ExchangeDatagram(LinkContext& ctx, const quint8* request, int length)
     for (int left = qMax(int(ctx.attemptCount), 1);;) {
         ExchangeGuard::handleEvents();
         ctx.resultCode = exchangeDatagramOnce(ctx, request, length);
-        if (ctx.resultCode == LinkResult::Ok || --left == 0)
+        if (ctx.resultCode == LinkResult::Ok || ctx.resultCode == LinkResult::Stopped ||
+            --left == 0)
             break;
         ExchangeGuard::pause(kAttemptPauseMs);
     }

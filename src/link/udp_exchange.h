@@ -40,6 +40,7 @@ ReplyHeader ReadReplyHeader(const quint8* datagram, qint64 size);
 //
 // The reply is at the start of ctx.receiveBuffer and its sender in ctx.sourceAddress.
 // Results: 0 the reply; 7 the request could not be sent; 8 receiving failed; 9 no reply in
-// time; 10 a datagram of another size from the device. Asks nothing; runs under an
+// time; 10 a datagram of another size from the device; 5 stopped by the operator while
+// waiting (Operator::stopRequested; no further attempt follows). Asks nothing; runs under an
 // ExchangeGuard and is refused, like ExecCommand, while another exchange runs on ctx.
 bool ExchangeDatagram(LinkContext& ctx, const quint8* request, int length);

@@ -542,3 +542,85 @@ TEST_F(Groups, ReadBackThatFailsOrWaitsOutTheRestart)
     EXPECT_TRUE(waited.differences.isEmpty());
     EXPECT_FALSE(op.asked.isEmpty()) << "the read-back met the restart";
 }
+
+// The operator stops an operation while the slow device has not yet answered its command
+// number stopAt: that command ends as stopped, nothing more is sent (not even the commit of a
+// write), no retry question is asked, and the notice says what the device keeps.
+TEST_F(Groups, AStopEndsTheOperationAtTheCommandItWaitsFor)
+{
+    const PortConfig group = samplePort(0);
+    const Codes writePort1 = Codes{0x10, 0x14, 0x21, 0x22, 0x23} + kCommitPort1;
+    const QString notSaved =
+        "Нові параметри не збережено: після перезапуску пристрій працюватиме з попередніми";
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+        int stopAt;
+        Codes codes;
+        QString progress; // the last step told
+        QString note;     // the notice's second line
+    };
+    const Case cases[] = {
+        {"port read",
+         [&] {
+             PortConfig read;
+             return ReadPortConfig(ctx, 1, read);
+         },
+         4,
+         {0x60, 0x64, 0x65, 0x66},
+         "Читання порту 1: команда 4 з 7",
+         ""},
+        {"whole read",
+         [&] {
+             DeviceConfig cfg;
+             return ReadDeviceConfig(ctx, cfg);
+         },
+         5,
+         {0x61, 0x62, 0x63, 0x60, 0x64},
+         "Читання конфігурації: команда 5 з 17",
+         ""},
+        {"write before the save",
+         [&] { return WritePortConfig(ctx, 1, group); },
+         3,
+         {0x10, 0x14, 0x21},
+         "Запис порту 1: команда 3 з 11",
+         notSaved},
+        {"write at the save", [&] { return WritePortConfig(ctx, 1, group); }, 10,
+         Codes(writePort1.begin(), writePort1.end() - 1), "Запис порту 1: команда 10 з 11",
+         "Невідомо, чи пристрій зберіг нові параметри: прочитайте їх"},
+        {"write at the restart", [&] { return WritePortConfig(ctx, 1, group); }, 11, writePort1,
+         "Запис порту 1: команда 11 з 11",
+         "Нові параметри збережено; вони діятимуть після перезапуску пристрою"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startCase();
+        SimSerialFaults slow;
+        slow.firstByteDelayMs = 150;
+        sim.setFaults(slow);
+        op.progressLines.clear();
+        op.stopWhen = [&](qint64 waitedMs) {
+            return op.progressLines.size() == c.stopAt && waitedMs >= 30;
+        };
+        EXPECT_FALSE(c.run());
+        op.stopWhen = nullptr;
+        EXPECT_EQ(ctx.resultCode, LinkResult::Stopped);
+        EXPECT_EQ(sent(), c.codes);
+        EXPECT_EQ(op.progressLines.size(), c.stopAt);
+        EXPECT_EQ(op.progressLines.value(c.stopAt - 1), c.progress);
+        EXPECT_TRUE(op.asked.isEmpty()) << "no retry question after a stop";
+
+        EXPECT_TRUE(TellIfStopped(ctx));
+        ASSERT_EQ(op.asked.size(), 1);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
+        EXPECT_EQ(op.asked[0].line1, "Операцію скасовано");
+        EXPECT_EQ(op.asked[0].line2, c.note);
+        EXPECT_FALSE(TellIfStopped(ctx)) << "told once";
+        EXPECT_TRUE(sim.waitIdle(2000));
+    }
+    // The link goes on after a stop: the next read is whole.
+    startCase();
+    PortConfig read;
+    EXPECT_TRUE(ReadPortConfig(ctx, 1, read));
+    EXPECT_EQ(sent().size(), 7u);
+}

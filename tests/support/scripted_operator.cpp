@@ -24,3 +24,13 @@ void ScriptedOperator::notice(const QString& title, const QStringList& lines)
 {
     notices.append({title, lines});
 }
+
+void ScriptedOperator::progress(const QString& text, int step, int total)
+{
+    progressLines.append(ProgressLine(text, step, total));
+}
+
+bool ScriptedOperator::stopRequested(qint64 waitedMs)
+{
+    return stopWhen && stopWhen(waitedMs);
+}

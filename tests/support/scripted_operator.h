@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct AskedMessage {
     MsgKind kind = MsgKind::Notice;
     QString line1;
@@ -32,11 +34,18 @@ public:
     bool ask(MsgKind kind, const QString& line1, const QString& line2) override;
     void busy(bool on) override;
     void notice(const QString& title, const QStringList& lines) override;
+    // Appends ProgressLine(text, step, total) to progressLines.
+    void progress(const QString& text, int step, int total) override;
+    // stopWhen's answer; never a stop without one.
+    bool stopRequested(qint64 waitedMs) override;
 
     QList<AskedMessage> asked;
     QList<ListNotice> notices; // kept apart from asked, which holds the message dialog's
     int busyDepth = 0;         // wait cursor nesting now
     int busyOnCount = 0;       // how often the wait cursor was switched on
+    QStringList progressLines; // every step the operations told, in order
+    // Asked between the polls of a waiting exchange with how long the wait has lasted.
+    std::function<bool(qint64 waitedMs)> stopWhen;
 
 private:
     QList<bool> answers_;
