@@ -16,7 +16,8 @@ public:
     // unmatched "off" does nothing.
     void busy(bool on) override;
     // Shows the notice of a list (widgets/noticelist.h).
-    void notice(const QString& title, const QStringList& lines) override;
+    void notice(const QString& title, const QStringList& lines,
+                MsgKind kind = MsgKind::Notice) override;
 
 private:
     int busyDepth_ = 0;
