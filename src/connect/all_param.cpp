@@ -280,13 +280,19 @@ void TFormAll_Param::Wr_Click()
     // file, but never written: the form stays open for the operator to choose one.
     if (!ReadForm() || RefuseOutOfRange(Record, ValueUse::EthernetWrite))
         return;
-    bool answered = false;
-    const bool readBack = WriteConfigEth(link_, Record, &answered);
-    // A write the device answered is verified: the write has read the device back anyway, and
-    // every field of the record travels in the block, so every one is compared.
-    if (answered && ConnSet().cur.VerifyWrites)
-        ReportWriteCheck(readBack ? CompareWritten(Record, link_.deviceRecord, FieldScope::All)
-                                  : WriteCheck());
+    bool readBack = false;
+    // The write reads the device back anyway (at its new address after a move), and every
+    // field of the record travels in the block, so every one is compared.
+    WriteAndReport(
+        [&] {
+            bool answered = false;
+            readBack = WriteConfigEth(link_, Record, &answered);
+            return answered;
+        },
+        [&] {
+            return readBack ? CompareWritten(Record, link_.deviceRecord, FieldScope::All)
+                            : ReadBackFailure(link_);
+        });
     if (!readBack) {
         close();
         return;

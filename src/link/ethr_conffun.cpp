@@ -3,8 +3,8 @@
 #include "config/group_input.h"
 #include "config/operator.h"
 #include "config/program.h"
-#include "link/search_plan.h"
 #include "link/exchangeguard.h"
+#include "link/search_plan.h"
 
 #include <QUdpSocket>
 
@@ -304,8 +304,6 @@ bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowle
         exchangeAsking(ctx, req, QStringLiteral("Не виконано запис конфігурації в пристрій"));
     if (acknowledged)
         *acknowledged = written;
-    if (written)
-        notice(QStringLiteral("Параметри записані у пристрій"), QString());
     {
         // The device saves the configuration and restarts; the windows stay still meanwhile.
         const ExchangeGuard guard(ctx);

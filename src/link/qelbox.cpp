@@ -1,5 +1,7 @@
 #include "link/qelbox.h"
 
+#include "config/write_check.h"
+
 #include <QSerialPort>
 #include <QUdpSocket>
 
@@ -106,6 +108,11 @@ QString ResultText(const LinkContext& ctx)
     if (ctx.resultCode == LinkResult::UdpTimeout && ctx.droppedCount > 0)
         return text + QStringLiteral("; ") + droppedText(ctx);
     return text;
+}
+
+WriteCheck ReadBackFailure(const LinkContext& ctx)
+{
+    return NotReadBack(ctx.resultCode == LinkResult::Ok ? QString() : ResultText(ctx));
 }
 
 QString ExchangeStatusText()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+struct WriteCheck;
 class QSerialPort;
 class QUdpSocket;
 
@@ -133,6 +134,10 @@ bool ReleaseLink(LinkContext& ctx);
 // UDP time-out during which datagrams were dropped, it goes on to say how many, from whom and
 // why: "...; відкинуто 3 датаграми: 127.0.0.9 — чужа адреса (×2); ...".
 QString ResultText(const LinkContext& ctx);
+
+// The check of a write whose read-back failed (config/write_check.h), its reason naming the
+// result of the context's last exchange when that one failed.
+WriteCheck ReadBackFailure(const LinkContext& ctx);
 
 // What the status panel shows while a command runs: "Обмін...".
 QString ExchangeStatusText();

@@ -215,40 +215,45 @@ TEST_F(EthernetFlow, AFailedWriteClosesTheForm)
 }
 
 // "Записати у пристрій" compares what the device reported after the write with the record
-// written: a field it did not keep is listed with both values in one notice; a device that
-// cannot be read back after the write is reported as not verified (and the form closes, as
-// for any read that fails); with "Перевіряти запис" unchecked in the connection dialog nothing
-// is compared.
-TEST_F(EthernetFlow, AWriteIsComparedWithWhatTheDeviceReportsAfterIt)
+// written and then shows one result: "written" when the device kept everything; one error
+// notice listing each field it did not keep, with both values; "not verified" with the reason
+// when it can't be read back after the write (the form then closes, as for any read that
+// fails). With "Перевіряти запис" unchecked in the connection dialog, "written" follows an
+// answered write and nothing is compared.
+TEST_F(EthernetFlow, AWriteShowsOneResultAfterTheReadBack)
 {
-    const QString notVerified = QStringLiteral("Запис не перевірено:");
+    LinkContext timedOut;
+    timedOut.resultCode = LinkResult::UdpTimeout;
+    const QString timeout = ResultText(timedOut);
+    const QString written = QStringLiteral("Notice: Параметри записані у пристрій");
+    const QString differs = QStringLiteral("Error: Пристрій зберіг не те, що записано: | ");
     struct Case {
         const char* name;
         const char* dropped;
         int restartSilenceMs;
         bool verify; // the check box in the connection dialog
-        QStringList notice;
-        bool notVerified;
+        QStringList shown;
     };
     const Case cases[] = {
-        {"kept", "", 0, true, {}, false},
+        {"kept", "", 0, true, {written}},
         {"port 2 rate dropped",
          "port2.rate",
          0,
          true,
-         {"Пристрій зберіг не те, що записано:",
-          "Порт 2: швидкість передачі: записано 115200, прочитано 9600"},
-         false},
+         {differs + "Порт 2: швидкість передачі: записано 115200, прочитано 9600"}},
         {"name dropped",
          "box_name",
          0,
          true,
-         {"Пристрій зберіг не те, що записано:",
-          "Найменування пристрою: записано Стенд <b>2</b>, прочитано QEL_2 simulator"},
-         false},
-        {"port 2 rate dropped, verification off", "port2.rate", 0, false, {}, false},
+         {differs + "Найменування пристрою: записано Стенд <b>2</b>, прочитано QEL_2 simulator"}},
+        {"port 2 rate dropped, verification off", "port2.rate", 0, false, {written}},
         // Last: the device stays silent for longer than the test.
-        {"silent after the write", "", 60000, true, {}, true},
+        {"silent after the write",
+         "",
+         60000,
+         true,
+         {"Retry: Не виконано читання конфігурації пристрою | " + timeout,
+          "Notice: Запис не перевірено: | не вдалося прочитати параметри з пристрою. " + timeout}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,18 +266,19 @@ TEST_F(EthernetFlow, AWriteIsComparedWithWhatTheDeviceReportsAfterIt)
         SimUdpFaults faults;
         faults.restartSilenceMs = c.restartSilenceMs;
         sim.setFaults(faults);
-        op.asked.clear();
-        op.notices.clear();
 
         ModalAnswer connect("BitBtn1");
         connect.inspect = [&](QWidget* d) {
             child<QCheckBox>(d, "CheckVerify")->setChecked(c.verify);
         };
         QString rateAfterWrite;
+        QStringList shown;
         WhenShown<TFormAll_Param> work([&](TFormAll_Param* form) {
+            op.shown.clear();
             child<QComboBox>(form, "ComboBox8")->setCurrentIndex(20); // 115200
             child<QLineEdit>(form, "Edit8")->setText("Стенд <b>2</b>");
             child<QPushButton>(form, "BitBtn1")->click();
+            shown = op.shown;
             if (form->isVisible()) {
                 rateAfterWrite = child<QComboBox>(form, "ComboBox8")->currentText();
                 form->close();
@@ -282,16 +288,8 @@ TEST_F(EthernetFlow, AWriteIsComparedWithWhatTheDeviceReportsAfterIt)
         ASSERT_TRUE(connect.answered());
         ASSERT_TRUE(work.done());
 
-        QStringList told;
-        for (const AskedMessage& m : op.asked)
-            told << m.line1;
-        EXPECT_TRUE(told.contains("Параметри записані у пристрій"));
-        QStringList notice;
-        for (const ListNotice& n : op.notices)
-            notice << n.title << n.lines;
-        EXPECT_EQ(notice, c.notice);
-        EXPECT_EQ(told.contains(notVerified), c.notVerified);
-        if (!c.notVerified) {
+        EXPECT_EQ(shown, c.shown);
+        if (c.restartSilenceMs == 0) {
             EXPECT_EQ(rateAfterWrite, QString(c.dropped) == "port2.rate" ? "9600" : "115200")
                 << "the form shows what the device reported";
         }
