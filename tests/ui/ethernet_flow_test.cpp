@@ -3,6 +3,7 @@
 // with its device actions, and the link closed when the form closes.
 
 #include "app/main.h"
+#include "config/abonent_book.h"
 #include "config/cnf_file.h"
 #include "config/profile.h"
 #include "config/program.h"
@@ -16,6 +17,8 @@
 #include "support/sim_udp.h"
 #include "support/ui/modal_answer.h"
 #include "support/ui/scripted_dialogs.h"
+#include "widgets/statusline.h"
+#include "widgets/suplfunc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,6 +297,51 @@ TEST_F(EthernetFlow, AWriteShowsOneResultAfterTheReadBack)
                 << "the form shows what the device reported";
         }
         EXPECT_EQ(ConnSet().cur.VerifyWrites, c.verify) << "the check box was stored";
+    }
+}
+
+// A write that moves the device to a new address: the link follows it, the abonent entry of
+// the old address takes the new one in the settings file too (another entry stays as it was),
+// and the status line names the new address, so the next "Зв'язатися" finds the device.
+TEST_F(EthernetFlow, TheBookFollowsADeviceThatMoved)
+{
+    const IpAddress before{127, 0, 0, 2};
+    const IpAddress after{127, 0, 0, 9};
+    const IpAddress other{127, 0, 0, 5};
+    ASSERT_EQ(AddAbonent(ConnSet().cur.book, "Інший", other), AddAbonentResult::Added);
+    ConnSet().cur.book.user_index = quint8(FindAbonentByAddress(ConnSet().cur.book, before));
+    ASSERT_TRUE(WriteConnSettings(ConnSet(), program.settingsPath()));
+
+    ModalAnswer connect("BitBtn1");
+    QString panel0;
+    QString formStatus;
+    WhenShown<TFormAll_Param> work([&](TFormAll_Param* form) {
+        auto* mode = child<QComboBox>(form, "ComboBox6");
+        mode->setCurrentIndex(0); // manual
+        emit mode->activated(0);
+        child<QLineEdit>(form, "in4")->setText("9");
+        child<QPushButton>(form, "BitBtn1")->click();
+        panel0 = window->statusLine()->text(0);
+        formStatus = child<QLabel>(form, "Panel2")->text();
+        form->close();
+    });
+    window->TimerStartTimer();
+    ASSERT_TRUE(connect.answered());
+    ASSERT_TRUE(work.done());
+
+    EXPECT_EQ(sim.address(), after);
+    EXPECT_EQ(panel0, EthernetLinkText(after));
+    EXPECT_TRUE(formStatus.contains("IP-адр. 127.0.0.9")) << formStatus.toStdString();
+    ConnSettingsState file;
+    ReadConnSettings(file, program.settingsPath());
+    for (const AbonentBook& book : {ConnSet().cur.book, file.cur.book}) {
+        ASSERT_EQ(book.users_num, 2);
+        EXPECT_EQ(FindAbonentByAddress(book, before), -1);
+        const int moved = FindAbonentByAddress(book, after);
+        ASSERT_GE(moved, 0);
+        EXPECT_EQ(AbonentName(book.abonents[size_t(moved)]), "QEL_2 simulator");
+        EXPECT_EQ(book.user_index, moved) << "the moved entry stays chosen";
+        EXPECT_GE(FindAbonentByAddress(book, other), 0);
     }
 }
 
