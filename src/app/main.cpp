@@ -334,6 +334,7 @@ void TFormMain::RunEthernetWork()
 {
     ui.StatusBar1->setText(1, DeviceLineText(BoxName(link_->deviceRecord), link_->deviceMac));
     TFormAll_Param form(*link_, this);
+    form.StatusBar = ui.StatusBar1;
     form.exec();
 }
 

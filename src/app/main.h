@@ -13,7 +13,6 @@
 
 struct DeviceConfig;
 struct LinkContext;
-struct WriteCheck;
 class QTimer;
 
 class TFormMain : public QMainWindow
@@ -86,7 +85,7 @@ private:
     void NPrepCnfClick(const QAction* item);
     void NWr_ConfigClick(); // "Конфігурування пристрою"
     // The network group, port 1 and port 2 of record to the device, each group only after the
-    // one before it was written; the notice when all three were.
+    // one before it was written, and the write's one result (config/write_check.h).
     void WriteConfigToDevice(const DeviceConfig& record);
     void NEth_ParClick(); // "Параметри зв'зку Ethernet"
     void NPor1Click();    // "Порт 1"
@@ -95,11 +94,6 @@ private:
     // The question whether to save a changed record, and the save; false when the save was
     // asked for and failed.
     bool offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot);
-    // "Параметри записані у пристрій".
-    void tellWritten();
-    // After a write the device acknowledged: unless the operator switched verification off
-    // ("Перевіряти запис"), reads it back with readBack and reports what it did not keep.
-    void verifyWrite(const std::function<WriteCheck()>& readBack);
     void N11Click(); // "Стан TCP підключення порту 1"
     void N21Click(); // "Стан TCP підключення порту 2"
     void N2Click();  // "МАС адреса"

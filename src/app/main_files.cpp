@@ -4,7 +4,6 @@
 
 #include "app/main.h"
 #include "config/operator.h"
-#include "config/rd_wr_ini.h"
 #include "editors/config.h"
 #include "link/conffun.h"
 #include "widgets/cnf_flows.h"
@@ -59,28 +58,10 @@ bool TFormMain::offerToSave(const DeviceConfig& record, const DeviceConfig& snap
 
 void TFormMain::WriteConfigToDevice(const DeviceConfig& record)
 {
-    if (!WriteDeviceConfig(*link_, record)) {
-        TellIfStopped(*link_); // otherwise the failed command has shown its question
-        return;
-    }
-    tellWritten();
+    WriteAndReport([&] { return WriteDeviceConfig(*link_, record); },
+                   [&] { return ReadBackDeviceConfig(*link_, record); },
+                   [&] { return TellIfStopped(*link_); });
     ShowConnParams(ui.StatusBar1);
-    verifyWrite([&] { return ReadBackDeviceConfig(*link_, record); });
-}
-
-void TFormMain::tellWritten()
-{
-    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Параметри записані у пристрій"),
-                          QString());
-}
-
-void TFormMain::verifyWrite(const std::function<WriteCheck()>& readBack)
-{
-    if (!ConnSet().cur.VerifyWrites)
-        return;
-    const WriteCheck check = readBack();
-    if (!TellIfStopped(*link_))
-        ReportWriteCheck(check);
 }
 
 // "Збереження  параметрів конфігурації в файлі": the device on the serial link, group by

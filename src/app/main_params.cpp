@@ -1,5 +1,6 @@
 // The main window's "Параметри" items: a group read from the device on the serial link,
-// edited in its dialog, written back, and read back to see that the device kept it.
+// edited in its dialog, written back, and read back to see that the device kept it before
+// the one result is shown.
 
 #include "app/main.h"
 #include "editors/conneth.h"
@@ -21,12 +22,10 @@ void TFormMain::NEth_ParClick()
         dialog.exec();
         accepted = dialog.isAccepted();
     }
-    if (!accepted || !WriteNetConfig(*link_, record.net)) {
-        TellIfStopped(*link_);
-        return;
-    }
-    tellWritten();
-    verifyWrite([&] { return ReadBackNetConfig(*link_, record.net); });
+    if (accepted)
+        WriteAndReport([&] { return WriteNetConfig(*link_, record.net); },
+                       [&] { return ReadBackNetConfig(*link_, record.net); },
+                       [&] { return TellIfStopped(*link_); });
 }
 
 void TFormMain::NPor1Click()
@@ -52,10 +51,8 @@ void TFormMain::editDevicePort(int port)
         dialog.exec();
         accepted = dialog.isAccepted();
     }
-    if (!accepted || !WritePortConfig(*link_, port, group)) {
-        TellIfStopped(*link_);
-        return;
-    }
-    tellWritten();
-    verifyWrite([&] { return ReadBackPortConfig(*link_, port, group); });
+    if (accepted)
+        WriteAndReport([&] { return WritePortConfig(*link_, port, group); },
+                       [&] { return ReadBackPortConfig(*link_, port, group); },
+                       [&] { return TellIfStopped(*link_); });
 }

@@ -119,3 +119,17 @@ AddAbonentResult AddAbonent(AbonentBook& book, const QByteArray& cp1251Name,
     book.user_index = quint8(used);
     return AddAbonentResult::Added;
 }
+
+bool MoveAbonents(AbonentBook& book, const IpAddress& from, const IpAddress& to)
+{
+    bool moved = false;
+    const int used = std::min<int>(book.users_num, kMaxAbonents);
+    for (int i = 0; i < used; ++i) {
+        Abonent& a = book.abonents[size_t(i)];
+        if (a.ip_adr == from) {
+            a.ip_adr = to;
+            moved = true;
+        }
+    }
+    return moved;
+}

@@ -27,3 +27,7 @@ enum class AddAbonentResult { Added, AlreadyInBook, BookFull };
 // with that address is there already or the book holds its 200 entries.
 AddAbonentResult AddAbonent(AbonentBook& book, const QByteArray& cp1251Name,
                             const IpAddress& address);
+
+// The device at from has moved to to: every used entry that held from takes to, the rest of
+// each entry (name, port) as it was. True when an entry did.
+bool MoveAbonents(AbonentBook& book, const IpAddress& from, const IpAddress& to);

@@ -15,9 +15,9 @@ Operator* g_current = nullptr;
 
 } // namespace
 
-void Operator::notice(const QString& title, const QStringList& lines)
+void Operator::notice(const QString& title, const QStringList& lines, MsgKind kind)
 {
-    ask(MsgKind::Notice, title, lines.join(QLatin1Char('\n')));
+    ask(kind, title, lines.join(QLatin1Char('\n')));
 }
 
 void Operator::progress(const QString&, int, int) {}

@@ -24,9 +24,10 @@ public:
     // The wait cursor, on around device operations.
     virtual void busy(bool on) = 0;
     // Shows a notice of a title and a list of lines, as plain text, for more lines than the
-    // message dialog holds. By default the lines, one below the other, go under the title in
-    // a notice of the message dialog.
-    virtual void notice(const QString& title, const QStringList& lines);
+    // message dialog holds; kind is Notice (no caption) or Error (captioned as an error). By
+    // default the lines, one below the other, go under the title in a message of that kind.
+    virtual void notice(const QString& title, const QStringList& lines,
+                        MsgKind kind = MsgKind::Notice);
     // What the device operation in progress does now: text ("Читання порту 1") and, when the
     // operation knows its length, its step of total (total 0: no count). By default nothing
     // is shown.

@@ -1,5 +1,6 @@
 #include "connect/all_param.h"
 
+#include "config/abonent_book.h"
 #include "config/cp1251.h"
 #include "config/group_input.h"
 #include "config/operator.h"
@@ -11,6 +12,7 @@
 #include "widgets/cnf_flows.h"
 #include "widgets/editfields.h"
 #include "widgets/filedialogs.h"
+#include "widgets/statusline.h"
 #include "widgets/suplfunc.h"
 
 #include <QKeyEvent>
@@ -280,22 +282,47 @@ void TFormAll_Param::Wr_Click()
     // file, but never written: the form stays open for the operator to choose one.
     if (!ReadForm() || RefuseOutOfRange(Record, ValueUse::EthernetWrite))
         return;
-    bool answered = false;
-    const bool readBack = WriteConfigEth(link_, Record, &answered);
-    if (!readBack && TellIfStopped(link_))
+    const IpAddress before = link_.deviceRecord.net.ip_adr;
+    bool readBack = false;
+    bool stopped = false;
+    // The write reads the device back anyway (at its new address after a move), and every
+    // field of the record travels in the block, so every one is compared.
+    WriteAndReport(
+        [&] {
+            bool answered = false;
+            readBack = WriteConfigEth(link_, Record, &answered);
+            return answered;
+        },
+        [&] {
+            return readBack ? CompareWritten(Record, link_.deviceRecord, FieldScope::All)
+                            : ReadBackFailure(link_);
+        },
+        [&] { return stopped = TellIfStopped(link_); });
+    if (stopped)
         return; // the link stays as it was
-    // A write the device answered is verified: the write has read the device back anyway, and
-    // every field of the record travels in the block, so every one is compared.
-    if (answered && ConnSet().cur.VerifyWrites)
-        ReportWriteCheck(readBack ? CompareWritten(Record, link_.deviceRecord, FieldScope::All)
-                                  : WriteCheck());
     if (!readBack) {
         close();
         return;
     }
+    if (link_.deviceRecord.net.ip_adr != before)
+        followDevice(before);
     // The form shows what the device reported after the write.
     FromDevice = true;
     ShowRecord();
+}
+
+// The link has followed the device from its old address to the one it reports now: so do the
+// abonent entries of the old address, in the settings file too, and the status line.
+void TFormAll_Param::followDevice(const IpAddress& from)
+{
+    const IpAddress to = link_.deviceRecord.net.ip_adr;
+    if (StatusBar)
+        StatusBar->setText(0, EthernetLinkText(to));
+    if (!MoveAbonents(ConnSet().cur.book, from, to))
+        return;
+    QString error;
+    if (!WriteConnSettings(ConnSet(), Program().settingsPath, &error))
+        ShowErrorText(error);
 }
 
 QString TFormAll_Param::defaultFileName() const

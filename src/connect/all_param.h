@@ -17,6 +17,7 @@
 
 struct LinkContext;
 class FileDialogs;
+class StatusLine;
 class QComboBox;
 
 class TFormAll_Param : public FormDialog
@@ -46,6 +47,9 @@ public:
     DeviceConfig Record{};
     // True when Record was last taken from the device, false after a file was loaded.
     bool FromDevice = true;
+    // The main window's status line: panel 0 names the device's new address after a write
+    // moved it. None: nothing is shown.
+    StatusLine* StatusBar = nullptr;
 
 protected:
     // Esc does not leave the form, as it would leave a dialog: leaving the form ends the work
@@ -64,6 +68,7 @@ private:
     void ComboBox6Click(); // a choice in the list of "Виберіть режим"
 
     bool readPort(int index);
+    void followDevice(const IpAddress& from);
 
     void N3Click();  // "Прочитати параметри з пристрою"
     void Wr_Click(); // "Записати у пристрій"

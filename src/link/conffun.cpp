@@ -379,7 +379,7 @@ WriteCheck ReadBackNetConfig(LinkContext& ctx, const NetConfig& written)
     DeviceConfig read;
     sent.net = written;
     if (!ReadNetConfig(ctx, read.net))
-        return {};
+        return ReadBackFailure(ctx);
     return compareSent(sent, read, FieldScope::Network);
 }
 
@@ -392,7 +392,7 @@ WriteCheck ReadBackPortConfig(LinkContext& ctx, int port, const PortConfig& writ
     DeviceConfig read;
     sent.ports[i] = written;
     if (!ReadPortConfig(ctx, port, read.ports[i]))
-        return {};
+        return ReadBackFailure(ctx);
     return compareSent(sent, read, PortScope(port));
 }
 
@@ -400,6 +400,6 @@ WriteCheck ReadBackDeviceConfig(LinkContext& ctx, const DeviceConfig& written)
 {
     DeviceConfig read;
     if (!ReadDeviceConfig(ctx, read))
-        return {};
+        return ReadBackFailure(ctx);
     return compareSent(written, read, FieldScope::All);
 }

@@ -318,8 +318,6 @@ bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowle
             QStringLiteral("Невідомо, чи пристрій прийняв нові параметри: прочитайте їх");
         return false;
     }
-    if (written)
-        notice(QStringLiteral("Параметри записані у пристрій"), QString());
     {
         // The device saves the configuration and restarts; the windows stay still meanwhile.
         const ExchangeGuard guard(ctx);

@@ -43,12 +43,13 @@ bool ConnectEthernet(LinkContext& ctx, const IpAddress& address);
 bool ReadConfigEth(LinkContext& ctx);
 
 // Writes record to the device, then waits a second and reads the configuration back, or,
-// when record holds another ip_adr than the device had, connects anew at that address. The
-// notice "Параметри записані у пристрій" is shown only when the device answered the write.
-// True when the configuration could be read back (from the new address after a move);
-// *acknowledged, when given, tells whether the device answered the write itself. A record
-// holding a value that no form accepts (group_input.h: OutOfRangeValues for an Ethernet write)
-// is refused before anything is sent: the operator is told which fields, and false is
-// returned with the link as it was. A write the operator stopped before the device answered
-// ends there (false, nothing read back, ctx.stopNote saying the device may have taken it).
+// when record holds another ip_adr than the device had, connects anew at that address. A
+// failed exchange has asked its retry question; the write's result is the caller's to tell
+// (config/write_check.h: WriteAndReport). True when the configuration could be read back
+// (from the new address after a move); *acknowledged, when given, tells whether the device
+// answered the write itself. A record holding a value that no form accepts (group_input.h:
+// OutOfRangeValues for an Ethernet write) is refused before anything is sent: the operator is
+// told which fields, and false is returned with the link as it was. A write the operator stopped
+// before the device answered ends there (false, nothing read back, ctx.stopNote saying the device
+// may have taken it).
 bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowledged = nullptr);

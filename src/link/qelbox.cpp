@@ -1,6 +1,7 @@
 #include "link/qelbox.h"
 
 #include "config/operator.h"
+#include "config/write_check.h"
 
 #include <QSerialPort>
 #include <QUdpSocket>
@@ -120,6 +121,11 @@ bool TellIfStopped(LinkContext& ctx)
     CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Операцію скасовано"),
                           std::exchange(ctx.stopNote, QString()));
     return true;
+}
+
+WriteCheck ReadBackFailure(const LinkContext& ctx)
+{
+    return NotReadBack(ctx.resultCode == LinkResult::Ok ? QString() : ResultText(ctx));
 }
 
 QString ExchangeStatusText()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+struct WriteCheck;
 class QSerialPort;
 class QUdpSocket;
 
@@ -142,6 +143,10 @@ QString ResultText(const LinkContext& ctx);
 // nothing and returns false. The flows call it where an operation failed, instead of their
 // usual failure texts.
 bool TellIfStopped(LinkContext& ctx);
+
+// The check of a write whose read-back failed (config/write_check.h), its reason naming the
+// result of the context's last exchange when that one failed.
+WriteCheck ReadBackFailure(const LinkContext& ctx);
 
 // What the status panel shows while a command runs: "Обмін...".
 QString ExchangeStatusText();

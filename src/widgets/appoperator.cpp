@@ -56,10 +56,10 @@ bool AppOperator::ask(MsgKind kind, const QString& line1, const QString& line2)
     return AnswerFlag == 1;
 }
 
-void AppOperator::notice(const QString& title, const QStringList& lines)
+void AppOperator::notice(const QString& title, const QStringList& lines, MsgKind kind)
 {
     const ArrowCursor arrow(busyDepth_ > 0);
-    ShowNoticeList(title, lines);
+    ShowNoticeList(title, lines, kind);
 }
 
 void AppOperator::busy(bool on)

@@ -21,7 +21,8 @@ public:
     // unmatched "off" does nothing.
     void busy(bool on) override;
     // Shows the notice of a list (widgets/noticelist.h).
-    void notice(const QString& title, const QStringList& lines) override;
+    void notice(const QString& title, const QStringList& lines,
+                MsgKind kind = MsgKind::Notice) override;
     // Kept for the progress window, and shown in it while it is up.
     void progress(const QString& text, int step, int total) override;
     // Shows the progress window once a wait has lasted kProgressAfterMs; true once the

@@ -1,5 +1,7 @@
 #include "widgets/noticelist.h"
 
+#include "widgets/question.h"
+
 #include <QApplication>
 
 TFormNoticeList::TFormNoticeList(QWidget* parent) : FormDialog(parent)
@@ -12,8 +14,9 @@ TFormNoticeList::TFormNoticeList(QWidget* parent) : FormDialog(parent)
     connect(ui.BitBtn3, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TFormNoticeList::setNotice(const QString& title, const QStringList& lines)
+void TFormNoticeList::setNotice(const QString& title, const QStringList& lines, MsgKind kind)
 {
+    setWindowTitle(MessageCaption(kind));
     ui.Label1->setText(title);
     ui.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
@@ -24,9 +27,9 @@ void TFormNoticeList::FormShow()
     centreOnScreen();
 }
 
-void ShowNoticeList(const QString& title, const QStringList& lines)
+void ShowNoticeList(const QString& title, const QStringList& lines, MsgKind kind)
 {
     TFormNoticeList dialog(QApplication::activeWindow());
-    dialog.setNotice(title, lines);
+    dialog.setNotice(title, lines, kind);
     dialog.exec();
 }

@@ -4,6 +4,7 @@
 // they do not fit, and a line longer than the list is wide wraps; the acknowledge button
 // closes it.
 
+#include "config/operator.h"
 #include "ui_noticelist.h"
 #include "widgets/formdialog.h"
 
@@ -13,7 +14,8 @@ class TFormNoticeList : public FormDialog
 public:
     explicit TFormNoticeList(QWidget* parent = nullptr);
 
-    void setNotice(const QString& title, const QStringList& lines);
+    // The caption is that of a message of the kind (question.h: MessageCaption).
+    void setNotice(const QString& title, const QStringList& lines, MsgKind kind = MsgKind::Notice);
 
 private:
     void FormShow() override; // each time the notice is shown
@@ -22,4 +24,4 @@ private:
 };
 
 // Shows the notice of a list modally and returns when it has closed.
-void ShowNoticeList(const QString& title, const QStringList& lines);
+void ShowNoticeList(const QString& title, const QStringList& lines, MsgKind kind = MsgKind::Notice);

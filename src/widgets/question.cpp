@@ -43,7 +43,7 @@ TFormQues::TFormQues(QWidget* parent) : FormDialog(parent)
 
 void TFormQues::setMessage(MsgKind kind, const QString& text1, const QString& text2)
 {
-    setWindowTitle(QString());
+    setWindowTitle(MessageCaption(kind));
     ui.Label3->clear();
     ui.BitBtn1->hide();
     ui.BitBtn2->hide();
@@ -53,12 +53,6 @@ void TFormQues::setMessage(MsgKind kind, const QString& text1, const QString& te
     ui.Label1->setText(text1);
     ui.Label2->setText(text2);
     switch (kind) {
-    case MsgKind::Error:
-        setWindowTitle(QStringLiteral("Помилка"));
-        break;
-    case MsgKind::InputError:
-        setWindowTitle(QStringLiteral("Помилка вводу параметрів"));
-        break;
     case MsgKind::Retry:
         ui.Label3->setText(QStringLiteral("Повторити спробу?"));
         [[fallthrough]];
@@ -67,9 +61,26 @@ void TFormQues::setMessage(MsgKind kind, const QString& text1, const QString& te
         ui.BitBtn2->show();
         ui.BitBtn3->hide();
         break;
-    case MsgKind::Notice: // caption empty, acknowledge only
+    case MsgKind::Error:
+    case MsgKind::InputError:
+    case MsgKind::Notice: // acknowledge only
         break;
     }
+}
+
+QString MessageCaption(MsgKind kind)
+{
+    switch (kind) {
+    case MsgKind::Error:
+        return QStringLiteral("Помилка");
+    case MsgKind::InputError:
+        return QStringLiteral("Помилка вводу параметрів");
+    case MsgKind::Question:
+    case MsgKind::Notice:
+    case MsgKind::Retry:
+        break;
+    }
+    return QString();
 }
 
 // Sizes the form to its texts and places the buttons. Sizes are those of the client area.

@@ -16,6 +16,9 @@ extern quint8 AnswerFlag;
 // Shows the message dialog of kind MessageKind modally and returns when it has closed.
 void ShowMessage(const QString& text1, const QString& text2);
 
+// The caption of a message of this kind: "Помилка", "Помилка вводу параметрів", or none.
+QString MessageCaption(MsgKind kind);
+
 class TFormQues : public FormDialog
 {
     Q_OBJECT

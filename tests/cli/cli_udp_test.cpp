@@ -99,11 +99,10 @@ TEST_F(CliUdp, AWriteIsVerified)
         const char* lastErr;
     };
     const Case cases[] = {
-        {"kept", "", 0, false, 0, "written\n", "notice: Параметри записані у пристрій"},
+        {"kept", "", 0, false, 0, "written\n", ""},
         {"name dropped", "box_name", 0, false, 1, "box_name: written Stand 2, read Stand 1\n",
          "error: the device acknowledged the write but did not keep 1 field"},
-        {"name dropped, not verified", "box_name", 0, true, 0, "written\n",
-         "notice: Параметри записані у пристрій"},
+        {"name dropped, not verified", "box_name", 0, true, 0, "written\n", ""},
         // Last: the device stays silent for longer than the test.
         {"silent after the write", "", 60000, false, 1, "",
          "error: the write could not be verified: the device could not be read back"},

@@ -451,8 +451,7 @@ TEST_F(EthernetLink, AWriteWithANewAddressFollowsTheDevice)
     bool answered = false;
     ASSERT_TRUE(WriteConfigEth(ctx, record, &answered));
     EXPECT_TRUE(answered);
-    ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].line1, "Параметри записані у пристрій");
+    EXPECT_TRUE(op.asked.isEmpty()) << "the write's result is the caller's to tell";
     EXPECT_EQ(sim.address(), IpAddress({127, 0, 0, 9}));
     EXPECT_EQ(ctx.deviceAddress, QHostAddress(QStringLiteral("127.0.0.9")));
     EXPECT_EQ(requests(), QList<SimRequest>({SimRequest::WriteConfig, SimRequest::FirstConnect,

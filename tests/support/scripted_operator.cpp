@@ -7,9 +7,38 @@ ScriptedOperator::~ScriptedOperator()
     InstallOperator(previous_);
 }
 
+namespace
+{
+
+QString kindName(MsgKind kind)
+{
+    switch (kind) {
+    case MsgKind::Error:
+        return QStringLiteral("Error");
+    case MsgKind::InputError:
+        return QStringLiteral("InputError");
+    case MsgKind::Question:
+        return QStringLiteral("Question");
+    case MsgKind::Notice:
+        return QStringLiteral("Notice");
+    case MsgKind::Retry:
+        return QStringLiteral("Retry");
+    }
+    return QString::number(int(kind));
+}
+
+QString shownText(MsgKind kind, QStringList lines)
+{
+    lines.removeAll(QString());
+    return kindName(kind) + QStringLiteral(": ") + lines.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
 bool ScriptedOperator::ask(MsgKind kind, const QString& line1, const QString& line2)
 {
     asked.append({kind, line1, line2});
+    shown.append(shownText(kind, {line1, line2}));
     return answers_.isEmpty() ? false : answers_.takeFirst();
 }
 
@@ -20,9 +49,10 @@ void ScriptedOperator::busy(bool on)
         ++busyOnCount;
 }
 
-void ScriptedOperator::notice(const QString& title, const QStringList& lines)
+void ScriptedOperator::notice(const QString& title, const QStringList& lines, MsgKind kind)
 {
-    notices.append({title, lines});
+    notices.append({title, lines, kind});
+    shown.append(shownText(kind, QStringList{title} + lines));
 }
 
 void ScriptedOperator::progress(const QString& text, int step, int total)

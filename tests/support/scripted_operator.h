@@ -19,6 +19,7 @@ struct AskedMessage {
 struct ListNotice {
     QString title;
     QStringList lines;
+    MsgKind kind = MsgKind::Notice;
 };
 
 class ScriptedOperator final : public Operator
@@ -33,7 +34,8 @@ public:
 
     bool ask(MsgKind kind, const QString& line1, const QString& line2) override;
     void busy(bool on) override;
-    void notice(const QString& title, const QStringList& lines) override;
+    void notice(const QString& title, const QStringList& lines,
+                MsgKind kind = MsgKind::Notice) override;
     // Appends ProgressLine(text, step, total) to progressLines.
     void progress(const QString& text, int step, int total) override;
     // stopWhen's answer; never a stop without one.
@@ -41,6 +43,10 @@ public:
 
     QList<AskedMessage> asked;
     QList<ListNotice> notices; // kept apart from asked, which holds the message dialog's
+    // Every message and notice in the order shown: a message as "<kind>: <line1> | <line2>",
+    // a notice of a list as "<kind>: <title> | <line> | <line>...", kind by its name in
+    // MsgKind ("Notice", "Error", ...); the lines that are empty are left out.
+    QStringList shown;
     int busyDepth = 0;         // wait cursor nesting now
     int busyOnCount = 0;       // how often the wait cursor was switched on
     QStringList progressLines; // every step the operations told, in order

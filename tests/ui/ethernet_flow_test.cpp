@@ -3,6 +3,7 @@
 // with its device actions, and the link closed when the form closes.
 
 #include "app/main.h"
+#include "config/abonent_book.h"
 #include "config/cnf_file.h"
 #include "config/profile.h"
 #include "config/program.h"
@@ -16,6 +17,8 @@
 #include "support/sim_udp.h"
 #include "support/ui/modal_answer.h"
 #include "support/ui/scripted_dialogs.h"
+#include "widgets/statusline.h"
+#include "widgets/suplfunc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,40 +218,45 @@ TEST_F(EthernetFlow, AFailedWriteClosesTheForm)
 }
 
 // "Записати у пристрій" compares what the device reported after the write with the record
-// written: a field it did not keep is listed with both values in one notice; a device that
-// cannot be read back after the write is reported as not verified (and the form closes, as
-// for any read that fails); with "Перевіряти запис" unchecked in the connection dialog nothing
-// is compared.
-TEST_F(EthernetFlow, AWriteIsComparedWithWhatTheDeviceReportsAfterIt)
+// written and then shows one result: "written" when the device kept everything; one error
+// notice listing each field it did not keep, with both values; "not verified" with the reason
+// when it can't be read back after the write (the form then closes, as for any read that
+// fails). With "Перевіряти запис" unchecked in the connection dialog, "written" follows an
+// answered write and nothing is compared.
+TEST_F(EthernetFlow, AWriteShowsOneResultAfterTheReadBack)
 {
-    const QString notVerified = QStringLiteral("Запис не перевірено:");
+    LinkContext timedOut;
+    timedOut.resultCode = LinkResult::UdpTimeout;
+    const QString timeout = ResultText(timedOut);
+    const QString written = QStringLiteral("Notice: Параметри записані у пристрій");
+    const QString differs = QStringLiteral("Error: Пристрій зберіг не те, що записано: | ");
     struct Case {
         const char* name;
         const char* dropped;
         int restartSilenceMs;
         bool verify; // the check box in the connection dialog
-        QStringList notice;
-        bool notVerified;
+        QStringList shown;
     };
     const Case cases[] = {
-        {"kept", "", 0, true, {}, false},
+        {"kept", "", 0, true, {written}},
         {"port 2 rate dropped",
          "port2.rate",
          0,
          true,
-         {"Пристрій зберіг не те, що записано:",
-          "Порт 2: швидкість передачі: записано 115200, прочитано 9600"},
-         false},
+         {differs + "Порт 2: швидкість передачі: записано 115200, прочитано 9600"}},
         {"name dropped",
          "box_name",
          0,
          true,
-         {"Пристрій зберіг не те, що записано:",
-          "Найменування пристрою: записано Стенд <b>2</b>, прочитано QEL_2 simulator"},
-         false},
-        {"port 2 rate dropped, verification off", "port2.rate", 0, false, {}, false},
+         {differs + "Найменування пристрою: записано Стенд <b>2</b>, прочитано QEL_2 simulator"}},
+        {"port 2 rate dropped, verification off", "port2.rate", 0, false, {written}},
         // Last: the device stays silent for longer than the test.
-        {"silent after the write", "", 60000, true, {}, true},
+        {"silent after the write",
+         "",
+         60000,
+         true,
+         {"Retry: Не виконано читання конфігурації пристрою | " + timeout,
+          "Notice: Запис не перевірено: | не вдалося прочитати параметри з пристрою. " + timeout}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,18 +269,19 @@ TEST_F(EthernetFlow, AWriteIsComparedWithWhatTheDeviceReportsAfterIt)
         SimUdpFaults faults;
         faults.restartSilenceMs = c.restartSilenceMs;
         sim.setFaults(faults);
-        op.asked.clear();
-        op.notices.clear();
 
         ModalAnswer connect("BitBtn1");
         connect.inspect = [&](QWidget* d) {
             child<QCheckBox>(d, "CheckVerify")->setChecked(c.verify);
         };
         QString rateAfterWrite;
+        QStringList shown;
         WhenShown<TFormAll_Param> work([&](TFormAll_Param* form) {
+            op.shown.clear();
             child<QComboBox>(form, "ComboBox8")->setCurrentIndex(20); // 115200
             child<QLineEdit>(form, "Edit8")->setText("Стенд <b>2</b>");
             child<QPushButton>(form, "BitBtn1")->click();
+            shown = op.shown;
             if (form->isVisible()) {
                 rateAfterWrite = child<QComboBox>(form, "ComboBox8")->currentText();
                 form->close();
@@ -282,20 +291,57 @@ TEST_F(EthernetFlow, AWriteIsComparedWithWhatTheDeviceReportsAfterIt)
         ASSERT_TRUE(connect.answered());
         ASSERT_TRUE(work.done());
 
-        QStringList told;
-        for (const AskedMessage& m : op.asked)
-            told << m.line1;
-        EXPECT_TRUE(told.contains("Параметри записані у пристрій"));
-        QStringList notice;
-        for (const ListNotice& n : op.notices)
-            notice << n.title << n.lines;
-        EXPECT_EQ(notice, c.notice);
-        EXPECT_EQ(told.contains(notVerified), c.notVerified);
-        if (!c.notVerified) {
+        EXPECT_EQ(shown, c.shown);
+        if (c.restartSilenceMs == 0) {
             EXPECT_EQ(rateAfterWrite, QString(c.dropped) == "port2.rate" ? "9600" : "115200")
                 << "the form shows what the device reported";
         }
         EXPECT_EQ(ConnSet().cur.VerifyWrites, c.verify) << "the check box was stored";
+    }
+}
+
+// A write that moves the device to a new address: the link follows it, the abonent entry of
+// the old address takes the new one in the settings file too (another entry stays as it was),
+// and the status line names the new address, so the next "Зв'язатися" finds the device.
+TEST_F(EthernetFlow, TheBookFollowsADeviceThatMoved)
+{
+    const IpAddress before{127, 0, 0, 2};
+    const IpAddress after{127, 0, 0, 9};
+    const IpAddress other{127, 0, 0, 5};
+    ASSERT_EQ(AddAbonent(ConnSet().cur.book, "Інший", other), AddAbonentResult::Added);
+    ConnSet().cur.book.user_index = quint8(FindAbonentByAddress(ConnSet().cur.book, before));
+    ASSERT_TRUE(WriteConnSettings(ConnSet(), program.settingsPath()));
+
+    ModalAnswer connect("BitBtn1");
+    QString panel0;
+    QString formStatus;
+    WhenShown<TFormAll_Param> work([&](TFormAll_Param* form) {
+        auto* mode = child<QComboBox>(form, "ComboBox6");
+        mode->setCurrentIndex(0); // manual
+        emit mode->activated(0);
+        child<QLineEdit>(form, "in4")->setText("9");
+        child<QPushButton>(form, "BitBtn1")->click();
+        panel0 = window->statusLine()->text(0);
+        formStatus = child<QLabel>(form, "Panel2")->text();
+        form->close();
+    });
+    window->TimerStartTimer();
+    ASSERT_TRUE(connect.answered());
+    ASSERT_TRUE(work.done());
+
+    EXPECT_EQ(sim.address(), after);
+    EXPECT_EQ(panel0, EthernetLinkText(after));
+    EXPECT_TRUE(formStatus.contains("IP-адр. 127.0.0.9")) << formStatus.toStdString();
+    ConnSettingsState file;
+    ReadConnSettings(file, program.settingsPath());
+    for (const AbonentBook& book : {ConnSet().cur.book, file.cur.book}) {
+        ASSERT_EQ(book.users_num, 2);
+        EXPECT_EQ(FindAbonentByAddress(book, before), -1);
+        const int moved = FindAbonentByAddress(book, after);
+        ASSERT_GE(moved, 0);
+        EXPECT_EQ(AbonentName(book.abonents[size_t(moved)]), "QEL_2 simulator");
+        EXPECT_EQ(book.user_index, moved) << "the moved entry stays chosen";
+        EXPECT_GE(FindAbonentByAddress(book, other), 0);
     }
 }
 

@@ -394,6 +394,7 @@ protected:
         sim.clearLog();
         op.asked.clear();
         op.notices.clear();
+        op.shown.clear();
     }
 
     // Writes through the item's dialog: a port at 115200 bit/s; the network group with manual
@@ -429,71 +430,77 @@ protected:
         trigger(item.constData());
         EXPECT_TRUE(answer.answered());
     }
-
-    QStringList noticeLines() const
-    {
-        QStringList out;
-        for (const ListNotice& n : op.notices)
-            out << n.title << n.lines;
-        return out;
-    }
 };
 
-const QString kNotVerified = QStringLiteral("Запис не перевірено:");
-const QString kDiffers = QStringLiteral("Пристрій зберіг не те, що записано:");
+// Every read command of the serial link: a device that ignores them answers a write but can't
+// be read back.
+const QByteArray kReadCodes("\x60\x61\x62\x63\x64\x65\x66\x71\x72\x73"
+                            "\x90\x91\x92\x93\x94\x95\x96");
 
 } // namespace
 
-// Every write of the main window is read back: a field the device did not keep is listed
-// with the value written and the value read, in one notice after "written"; a device that
-// cannot be read back is reported as not verified; with "Перевіряти запис" off nothing is read.
-TEST_F(VerifiedWrites, EachWriteIsReadBackAndComparedWithWhatWasWritten)
+// Every write of the main window reads the device back before it says anything, then shows one
+// result: "written" when the device kept everything, one error notice listing each field it
+// did not keep with both values, or "not verified" with the reason when it can't be read back.
+// With "Перевіряти запис" off, "written" follows the write and nothing is read.
+TEST_F(VerifiedWrites, EachWriteShowsOneResultAfterTheReadBack)
 {
+    const QString written = QStringLiteral("Notice: Параметри записані у пристрій");
+    const QString differs = QStringLiteral("Error: Пристрій зберіг не те, що записано: | ");
+    const QStringList unreadable = {
+        "Retry: Пристрій не відповідає. Увага! Тумблер режиму роботи | повинен бути "
+        "встановлений в положення \"Конфігурування \"",
+        "Notice: Запис не перевірено: | не вдалося прочитати параметри з пристрою. Пристрій не "
+        "відповідає"};
     struct Case {
-        const char* name;
         const char* item;
         const char* dropped;
-        QByteArray silentCodes; // the device ignores them once the dialog is open
+        bool silentReadBack;
         bool verify;
-        QStringList notice; // title and lines of the list notice; empty: none
-        bool notVerified;
+        QStringList shown;
     };
     const Case cases[] = {
-        {"port 2 kept", "NPort2", "", {}, true, {}, false},
-        {"port 2 rate dropped",
-         "NPort2",
-         "port2.rate",
-         {},
-         true,
-         {kDiffers, "Порт 2: швидкість передачі: записано 115200, прочитано 9600"},
-         false},
-        {"port 1 unreadable", "NPor1", "", "\x71", true, {}, true},
-        {"port 2 rate dropped, verification off", "NPort2", "port2.rate", {}, false, {}, false},
-        {"network address dropped",
-         "NEth_Par",
+        {"NEth_Par", "", false, true, {written}},
+        {"NEth_Par",
          "ip_adr",
-         {},
+         false,
          true,
-         {kDiffers, "IP-адреса контролера: записано 192.168.1.77, прочитано 192.168.1.20"},
-         false},
-        {"file, port 1 rate dropped",
-         "NWr_Config",
+         {differs + "IP-адреса контролера: записано 192.168.1.77, прочитано 192.168.1.20"}},
+        {"NEth_Par", "", true, true, unreadable},
+        {"NPor1", "", false, true, {written}},
+        {"NPor1",
          "port1.rate",
-         {},
+         false,
          true,
-         {kDiffers, "Порт 1: швидкість передачі: записано 57600, прочитано 9600"},
-         false},
-        {"file kept", "NWr_Config", "", {}, true, {}, false},
+         {differs + "Порт 1: швидкість передачі: записано 115200, прочитано 9600"}},
+        {"NPor1", "", true, true, unreadable},
+        {"NPort2", "", false, true, {written}},
+        {"NPort2",
+         "port2.rate",
+         false,
+         true,
+         {differs + "Порт 2: швидкість передачі: записано 115200, прочитано 9600"}},
+        {"NPort2", "", true, true, unreadable},
+        {"NPort2", "port2.rate", false, false, {written}},
+        {"NWr_Config", "", false, true, {written}},
+        {"NWr_Config",
+         "port1.rate",
+         false,
+         true,
+         {differs + "Порт 1: швидкість передачі: записано 57600, прочитано 9600"}},
+        {"NWr_Config", "", true, true, unreadable},
+        {"NWr_Config", "port1.rate", false, false, {written}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(QStringLiteral("%1 dropped \"%2\"%3%4")
+                         .arg(c.item, c.dropped, c.silentReadBack ? ", silent" : "",
+                              c.verify ? "" : ", verification off")
+                         .toStdString());
         resetDevice(c.dropped);
         ConnSet().cur.VerifyWrites = c.verify;
-        writeThrough(c.item, c.silentCodes);
+        writeThrough(c.item, c.silentReadBack ? kReadCodes : QByteArray());
 
-        EXPECT_TRUE(told(kWritten)) << "the write itself is reported as before";
-        EXPECT_EQ(noticeLines(), c.notice);
-        EXPECT_EQ(told(kNotVerified), c.notVerified);
+        EXPECT_EQ(op.shown, c.shown);
         if (!c.verify) {
             EXPECT_EQ(SentCodes(sim).back(), 0x02) << "nothing is read after the restart";
         }

@@ -226,7 +226,7 @@ TEST(AppOperatorTest, QuestionDuringAnOperationShowsTheNormalCursor)
 }
 
 // The notice of a list shows its title and every line as plain text, whatever they hold,
-// with the normal cursor during an operation.
+// captioned by its kind, with the normal cursor during an operation.
 TEST(AppOperatorTest, ANoticeOfAListShowsEveryLineAsPlainText)
 {
     AppOperator op;
@@ -237,13 +237,16 @@ TEST(AppOperatorTest, ANoticeOfAListShowsEveryLineAsPlainText)
     QString shown;
     Qt::TextFormat titleFormat = Qt::RichText;
     Qt::CursorShape during = Qt::WaitCursor;
+    QString caption;
     answer.inspect = [&](QWidget* d) {
+        caption = d->windowTitle();
         shown = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
         titleFormat = d->findChild<QLabel*>("Label1")->textFormat();
         during = QApplication::overrideCursor()->shape();
     };
-    op.notice("Пристрій зберіг <b>не</b> те, що записано:", lines);
+    op.notice("Пристрій зберіг <b>не</b> те, що записано:", lines, MsgKind::Error);
     ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(caption, "Помилка");
     EXPECT_EQ(answer.seen().labels.value("Label1"), "Пристрій зберіг <b>не</b> те, що записано:");
     EXPECT_EQ(titleFormat, Qt::PlainText);
     EXPECT_EQ(shown, lines.join('\n'));
