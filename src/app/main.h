@@ -92,9 +92,10 @@ private:
     void NPor1Click();    // "Порт 1"
     void NPort2Click();   // "Порт 2"
     void editDevicePort(int port);
-    // The question whether to save a changed record, and the save; false when the save was
-    // asked for and failed.
-    bool offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot);
+    // The question whether to save a changed record, and the save, proposing path (the file
+    // it was read from; the generated name when empty); false when the save was asked for and
+    // failed.
+    bool offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot, const QString& path);
     // "Параметри записані у пристрій".
     void tellWritten();
     // After a write the device acknowledged: unless the operator switched verification off

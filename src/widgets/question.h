@@ -16,6 +16,16 @@ extern quint8 AnswerFlag;
 // Shows the message dialog of kind MessageKind modally and returns when it has closed.
 void ShowMessage(const QString& text1, const QString& text2);
 
+// The answers to the question asked before a form with unsaved changes is left.
+enum class SaveChoice {
+    Save,    // "Так": save, then leave
+    Discard, // "Ні": leave without saving
+    Stay,    // "Скасувати", Esc or the close box: stay in the form
+};
+// "Зберегти зміни у файлі?" over line2 (what would be saved), with "Ні", "Так" and
+// "Скасувати". It leaves MessageKind and AnswerFlag alone, as it is not one of the kinds.
+SaveChoice AskSaveChanges(const QString& line2);
+
 class TFormQues : public FormDialog
 {
     Q_OBJECT
@@ -24,9 +34,13 @@ public:
 
     // Fills caption, lines and buttons for a kind of message.
     void setMessage(MsgKind kind, const QString& text1, const QString& text2);
+    // Fills the lines and shows "Так", "Ні" and "Скасувати"; the answer is saveChoice().
+    void setSaveQuestion(const QString& text1, const QString& text2);
+    SaveChoice saveChoice() const { return saveChoice_; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override; // a key: Esc answers "Ні" when it is shown
+    // A key: Esc answers "Скасувати" when it is shown, else "Ні" when that is shown.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow() override; // each time the dialog is shown
@@ -35,4 +49,6 @@ private:
     void BitBtn3Click();      // the button with the OK picture (no caption): acknowledge
 
     Ui::TFormQues ui;
+    bool saveQuestion_ = false;
+    SaveChoice saveChoice_ = SaveChoice::Stay;
 };
