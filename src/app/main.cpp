@@ -328,11 +328,10 @@ bool TFormMain::RunConnectDialog()
     return dialog.Connected;
 }
 
-// The work over an open Ethernet link: the device in status panel 1, and the all-parameters
-// form over this window until it closes.
+// The work over an open Ethernet link: the all-parameters form over this window until it
+// closes, keeping the link and the device in the status line.
 void TFormMain::RunEthernetWork()
 {
-    ui.StatusBar1->setText(1, DeviceLineText(BoxName(link_->deviceRecord), link_->deviceMac));
     TFormAll_Param form(*link_, this);
     form.StatusBar = ui.StatusBar1;
     form.exec();

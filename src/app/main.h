@@ -91,9 +91,10 @@ private:
     void NPor1Click();    // "Порт 1"
     void NPort2Click();   // "Порт 2"
     void editDevicePort(int port);
-    // The question whether to save a changed record, and the save; false when the save was
-    // asked for and failed.
-    bool offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot);
+    // The question whether to save a changed record, and the save, proposing path (the file
+    // it was read from; the generated name when empty); false when the save was asked for and
+    // failed.
+    bool offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot, const QString& path);
     void N11Click(); // "Стан TCP підключення порту 1"
     void N21Click(); // "Стан TCP підключення порту 2"
     void N2Click();  // "МАС адреса"

@@ -6,6 +6,7 @@
 #include "config/operator.h"
 #include "editors/config.h"
 #include "link/conffun.h"
+#include "link/serial_link.h"
 #include "widgets/cnf_flows.h"
 #include "widgets/filedialogs.h"
 #include "widgets/suplfunc.h"
@@ -13,16 +14,18 @@
 void TFormMain::NPrepCnfClick(const QAction* item)
 {
     DeviceConfig record;
+    QString path;
     QtFileDialogs dialogs(this);
     if (item->property("tag").toInt() == 0)
         MakeEmptyConfig(record);
-    else if (!OpenConfigFile(record, dialogs))
+    else if (!OpenConfigFile(record, dialogs, &path))
         return;
     const DeviceConfig snapshot = record;
     TFormConfig hub(record, EditMode::AcceptInto, this);
+    hub.setFilePath(path);
     hub.exec();
     if (hub.isAccepted())
-        offerToSave(record, snapshot);
+        offerToSave(record, snapshot, path);
 }
 
 // "Конфігурування пристрою": a file, edited in the hub, written to the device. A changed
@@ -31,29 +34,32 @@ void TFormMain::NPrepCnfClick(const QAction* item)
 void TFormMain::NWr_ConfigClick()
 {
     DeviceConfig record;
+    QString path;
     QtFileDialogs dialogs(this);
-    if (!OpenConfigFile(record, dialogs))
+    if (!OpenConfigFile(record, dialogs, &path))
         return;
     const DeviceConfig snapshot = record;
     bool accepted = false;
     {
         TFormConfig hub(record, EditMode::WriteDevice, this);
+        hub.setFilePath(path);
         hub.exec();
         accepted = hub.isAccepted();
     }
-    if (!accepted || !offerToSave(record, snapshot))
+    if (!accepted || !offerToSave(record, snapshot, path))
         return;
     WriteConfigToDevice(record);
 }
 
-bool TFormMain::offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot)
+bool TFormMain::offerToSave(const DeviceConfig& record, const DeviceConfig& snapshot,
+                            const QString& path)
 {
     if (record == snapshot ||
         !CurrentOperator().ask(MsgKind::Question, QStringLiteral("Зберегти параметри у файлі?"),
                                QString()))
         return true;
     QtFileDialogs dialogs(this);
-    return SaveConfigFile(record, dialogs) != SaveOutcome::Failed;
+    return SaveConfigFile(record, dialogs, path) != SaveOutcome::Failed;
 }
 
 void TFormMain::WriteConfigToDevice(const DeviceConfig& record)
@@ -65,15 +71,15 @@ void TFormMain::WriteConfigToDevice(const DeviceConfig& record)
 }
 
 // "Збереження  параметрів конфігурації в файлі": the device on the serial link, group by
-// group, saved under the generated name. A failed read has shown its question already, and
-// nothing is saved.
+// group, and its MAC, saved under the generated name with the note of what the serial link
+// cannot read. A failed read has shown its question already, and nothing is saved.
 void TFormMain::NrdcnfClick()
 {
     DeviceConfig cfg;
-    if (!ReadDeviceConfig(*link_, cfg)) {
+    if (!ReadDeviceConfig(*link_, cfg) || !ReadMac(*link_, &cfg.Mac_addres)) {
         TellIfStopped(*link_);
         return;
     }
     QtFileDialogs dialogs(this);
-    SaveConfigFile(cfg, dialogs);
+    SaveConfigFile(cfg, dialogs, QString(), QDateTime::currentDateTime(), CnfNote::SerialUnread);
 }

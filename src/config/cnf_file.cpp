@@ -12,6 +12,8 @@ namespace
 
 const QByteArray kCommon = "COMMON_PAR";
 const QByteArray kNet = "ETHERNEN_CONN_PAR";
+// The comment line of CnfNote starts with "; " and this.
+const QByteArray kNoteTag = "QEL2: ";
 
 QByteArray ethPortSection(int i)
 {
@@ -266,7 +268,14 @@ bool ReadCnfFile(const QString& path, DeviceConfig& cfg, QString* error, CnfRead
     return true;
 }
 
-bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error)
+QString SerialUnreadNoteText()
+{
+    return QStringLiteral("через послідовний канал не прочитано: найменування пристрою "
+                          "(box_name), перемикач порту 2 (is_port2), призначення адреси "
+                          "(ip_prz); їхні значення у файлі не з пристрою");
+}
+
+bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error, CnfNote note)
 {
     IniFile ini;
     const auto decode = [](QByteArray& bytes, QString& reason) {
@@ -280,6 +289,10 @@ bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error)
         ini.setInt(kCommon, macKey(i), cfg.Mac_addres[i]);
     ini.setValue(kCommon, "box_name", BoxNameBytes(cfg));
     ini.setInt(kCommon, "is_port2", cfg.is_port2 != 0 ? 1 : 0);
+    if (note != CnfNote::Keep) {
+        const QString text = note == CnfNote::SerialUnread ? SerialUnreadNoteText() : QString();
+        ini.setComment(kCommon, kNoteTag, toCp1251(text));
+    }
 
     ini.setInt(kNet, "ip_prz", cfg.net.ip_prz);
     ini.setInt(kNet, "ip_adr", AddressToInt(cfg.net.ip_adr));

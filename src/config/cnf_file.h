@@ -39,13 +39,25 @@ struct CnfReadNotes {
 bool ReadCnfFile(const QString& path, DeviceConfig& cfg, QString* error = nullptr,
                  CnfReadNotes* notes = nullptr);
 
+// The comment line in [COMMON_PAR] that tells a reader which values of the file its source
+// could not read, so that an empty name or an ip_prz of 255 is not taken for the device's.
+enum class CnfNote {
+    Keep,         // a line the file has stays as it is
+    Clear,        // the record is whole: a line the file has goes
+    SerialUnread, // read over the serial link, which cannot read box_name, is_port2, ip_prz
+};
+// The text of that line for a record read over the serial link.
+QString SerialUnreadNoteText();
+
 // Writes every key of cfg into the file at path, in Windows-1251, in one atomic replacement.
 // A new file gets the sections and keys in their fixed order; in an existing file the keys
 // are replaced in place and every other section and key is kept (an existing UTF-8 file is
-// written back in Windows-1251; a UTF-16 one is refused, as its text could not be kept). On
-// failure the old file is left whole and *error reads "Unable to write to <path>", then the
-// reason on a second line.
-bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error = nullptr);
+// written back in Windows-1251; a UTF-16 one is refused, as its text could not be kept). The
+// comment line of note goes into [COMMON_PAR]; the reader passes over it. On failure the old
+// file is left whole and *error reads "Unable to write to <path>", then the reason on a
+// second line.
+bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error = nullptr,
+                  CnfNote note = CnfNote::Keep);
 
 // What the operator is told of a file that was read with notes, or that holds values no form
 // accepts (OutOfRangeValues for a file): a line each, empty when there is nothing to tell.

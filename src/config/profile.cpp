@@ -221,12 +221,17 @@ bool IniFile::index()
             current = -1;
             if (!sectionIndex_.contains(name)) {
                 current = int(sections_.size());
-                sections_.append(Section{Line{begin, end}, {}});
+                sections_.append(Section{Line{begin, end}, {}, {}});
                 sectionIndex_.insert(name, current);
             }
         } else if (p < end && current >= 0) {
             Section& section = sections_[current];
             section.last = Line{begin, end};
+            if (data[p] == ';') {
+                section.comments.append(section.last);
+                begin = next;
+                continue;
+            }
             const QByteArrayView line(data + begin, end - begin);
             const qsizetype eq = line.indexOf('=');
             if (eq >= 0) {
@@ -337,12 +342,8 @@ void IniFile::setValue(const QByteArray& section, const QByteArray& key, const Q
     const QByteArray foldedSection = foldedName(sectionName);
     const auto it = sectionIndex_.constFind(foldedSection);
     if (it == sectionIndex_.cend()) {
-        addLineAtEnd('[' + sectionName + ']');
-        Section added;
-        added.last.added = addLineAtEnd(entry);
+        Section& added = addSection(sectionName, entry);
         added.keys.insert(folded, added.last);
-        sectionIndex_.insert(foldedSection, int(sections_.size()));
-        sections_.append(added);
         return;
     }
     Section& s = sections_[*it];
@@ -351,14 +352,58 @@ void IniFile::setValue(const QByteArray& section, const QByteArray& key, const Q
         // After the last non-blank line of the section, so blank lines stay before the next one.
         s.last = Line{0, 0, addLineAfter(s.last, entry)};
         s.keys.insert(folded, s.last);
-    } else if (k->added >= 0) {
-        added_[k->added].text = entry;
     } else {
-        // The line of text_ stays where it is in the output and takes the new text.
-        k->added = int(added_.size());
-        added_.append(AddedLine{entry});
-        patches_[k->begin].replacement = k->added;
+        replaceLine(*k, entry);
     }
+}
+
+IniFile::Section& IniFile::addSection(const QByteArray& name, const QByteArray& firstLine)
+{
+    addLineAtEnd('[' + name + ']');
+    Section added;
+    added.last.added = addLineAtEnd(firstLine);
+    sectionIndex_.insert(foldedName(name), int(sections_.size()));
+    sections_.append(added);
+    return sections_.last();
+}
+
+void IniFile::replaceLine(Line& line, const QByteArray& text)
+{
+    if (line.added >= 0) {
+        added_[line.added].text = text;
+        return;
+    }
+    // The line of text_ stays where it is in the output and takes the new text.
+    line.added = int(added_.size());
+    added_.append(AddedLine{text});
+    patches_[line.begin].replacement = line.added;
+}
+
+void IniFile::setComment(const QByteArray& section, const QByteArray& tag, const QByteArray& text)
+{
+    const QByteArray sectionName = trimBlanks(withoutLineEnds(section)).toByteArray();
+    const QByteArray prefix = "; " + withoutLineEnds(tag);
+    const QByteArray entry = prefix + withoutLineEnds(text);
+    const auto it = sectionIndex_.constFind(foldedName(sectionName));
+    if (it == sectionIndex_.cend()) {
+        if (!text.isEmpty()) {
+            Section& added = addSection(sectionName, entry);
+            added.comments.append(added.last);
+        }
+        return;
+    }
+    Section& s = sections_[*it];
+    for (Line& line : s.comments) {
+        if (!trimBlanks(lineText(line)).startsWith(prefix))
+            continue;
+        replaceLine(line, entry);
+        added_[line.added].dropped = text.isEmpty();
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    s.last = Line{0, 0, addLineAfter(s.last, entry)};
+    s.comments.append(s.last);
 }
 
 int IniFile::addLineAfter(const Line& line, const QByteArray& text)
@@ -416,10 +461,13 @@ QByteArray IniFile::toBytes() const
     for (auto it = patches_.cbegin(); it != patches_.cend(); ++it) {
         out.append(text_.constData() + pos, it.key() - pos);
         pos = it.key();
-        for (int i = it->inserted; i >= 0; i = added_[i].next)
-            appendLine(added_[i].text);
+        for (int i = it->inserted; i >= 0; i = added_[i].next) {
+            if (!added_[i].dropped)
+                appendLine(added_[i].text);
+        }
         if (it->replacement >= 0) {
-            appendLine(added_[it->replacement].text);
+            if (!added_[it->replacement].dropped)
+                appendLine(added_[it->replacement].text);
             pos = text_.indexOf('\n', pos) + 1;
         }
     }

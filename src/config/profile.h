@@ -83,6 +83,12 @@ public:
     void setValue(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void setInt(const QByteArray& section, const QByteArray& key, qint64 value);
 
+    // The comment line of a section that starts with "; " and tag: text replaces the first such
+    // line, or is added after the section's last non-blank line (the section added when
+    // missing); an empty text removes the line. The line is "; " + tag + text, CR and LF
+    // written as blanks. Readers of keys never see it.
+    void setComment(const QByteArray& section, const QByteArray& tag, const QByteArray& text);
+
     // The document as it would be written: every line ended with CRLF.
     QByteArray toBytes() const;
 
@@ -106,11 +112,13 @@ private:
     struct Section {
         Line last;                    // its last non-blank line: new keys go after it
         QHash<QByteArray, Line> keys; // the first line of each key, by folded name
+        QList<Line> comments;         // the lines that start with ';', in file order
     };
     // A line that a write added, or the new text of a line of text_ that it replaced.
     struct AddedLine {
         QByteArray text;
-        int next = -1; // the added line that follows it at the same place, or -1
+        int next = -1;        // the added line that follows it at the same place, or -1
+        bool dropped = false; // removed again: written as nothing
     };
     // What a write changed at a line start of text_ (or at its end).
     struct Patch {
@@ -126,6 +134,10 @@ private:
     // Adds a line after the line given, or after the last line of the document.
     int addLineAfter(const Line& line, const QByteArray& text);
     int addLineAtEnd(const QByteArray& text);
+    // Adds a section at the end of the document with its first line.
+    Section& addSection(const QByteArray& name, const QByteArray& firstLine);
+    // Gives a line its new text: an added line's text changes, a line of text_ is replaced.
+    void replaceLine(Line& line, const QByteArray& text);
 
     QByteArray text_;                     // the document as read, every line ended by CRLF
     QList<Section> sections_;             // the first section of each name, in file order

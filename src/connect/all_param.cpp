@@ -12,9 +12,12 @@
 #include "widgets/cnf_flows.h"
 #include "widgets/editfields.h"
 #include "widgets/filedialogs.h"
+#include "widgets/question.h"
 #include "widgets/statusline.h"
 #include "widgets/suplfunc.h"
 
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -27,6 +30,8 @@ constexpr QSize kSize(1180, 496);
 const QColor kDeviceColour(211, 211, 211);
 const QColor kFileColour(195, 195, 195);
 const QColor kPromptColour(128, 0, 0); // maroon
+// Greyed texts, legible on either background.
+const QColor kDisabledText(96, 96, 96);
 
 } // namespace
 
@@ -85,7 +90,7 @@ TFormAll_Param::TFormAll_Param(LinkContext& link, QWidget* parent)
     connect(ui.N3, &QAction::triggered, this, &TFormAll_Param::N3Click);
     connect(ui.N2, &QAction::triggered, this, &TFormAll_Param::N2Click);
     connect(ui.N4, &QAction::triggered, this, &TFormAll_Param::N4Click);
-    connect(ui.N6, &QAction::triggered, this, &QDialog::close);
+    connect(ui.N6, &QAction::triggered, this, &TFormAll_Param::N6Click);
 }
 
 TFormAll_Param::~TFormAll_Param() = default;
@@ -107,6 +112,17 @@ void TFormAll_Param::keyPressEvent(QKeyEvent* event)
         return;
     }
     FormDialog::keyPressEvent(event);
+}
+
+void TFormAll_Param::closeEvent(QCloseEvent* event)
+{
+    // The window system's close box arrives as a spontaneous event; the program's own close()
+    // does not.
+    if (event->spontaneous() && !mayLeave()) {
+        event->ignore();
+        return;
+    }
+    FormDialog::closeEvent(event);
 }
 
 void TFormAll_Param::FormShow()
@@ -145,21 +161,31 @@ void TFormAll_Param::setPanelColour(const QColor& colour)
 {
     QPalette pal = ui.Panel1->palette();
     pal.setColor(QPalette::Window, colour);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, kDisabledText);
     ui.Panel1->setPalette(pal);
+}
+
+void TFormAll_Param::showStatus()
+{
+    const QString device = DeviceLineText(BoxName(link_.deviceRecord), link_.deviceMac);
+    QString text =
+        EthernetLinkText(link_.deviceRecord.net.ip_adr) + QStringLiteral("    ") + device;
+    if (!FromDevice)
+        text += QStringLiteral("    Файл %1").arg(QFileInfo(loadedPath_).fileName());
+    ui.Panel2->setText(text + QLatin1Char(' '));
+    if (StatusBar) {
+        ShowConnParams(StatusBar);
+        StatusBar->setText(1, device);
+    }
 }
 
 void TFormAll_Param::ShowRecord()
 {
-    if (FromDevice) {
+    if (FromDevice)
         Record = link_.deviceRecord;
-        ui.Panel2->setText(EthernetLinkText(Record.net.ip_adr) + QStringLiteral("    ") +
-                           DeviceLineText(BoxName(link_.deviceRecord), link_.deviceMac) +
-                           QLatin1Char(' '));
-        setPanelColour(kDeviceColour);
-    } else {
-        ui.Panel2->clear();
-        setPanelColour(kFileColour);
-    }
+    setPanelColour(FromDevice ? kDeviceColour : kFileColour);
+    showStatus();
 
     // Port 2's remote fields are shown here too, not only through CbRegimClick, which does
     // not run for port 2 while it is off: the fields show this record, not an earlier one.
@@ -172,6 +198,33 @@ void TFormAll_Param::ShowRecord()
     ShowNetInput(net_, NetInputFrom(Record.net));
     ui.Edit8->setText(BoxName(Record));
     ComboBox6Click();
+    cleanInput_ = shownInput();
+}
+
+QStringList TFormAll_Param::shownInput() const
+{
+    QStringList shown;
+    for (const QLineEdit* edit : ui.Panel1->findChildren<QLineEdit*>())
+        shown << edit->text();
+    for (const QComboBox* list : ui.Panel1->findChildren<QComboBox*>())
+        shown << list->currentText();
+    shown << QString::number(ui.CheckBox1->isChecked());
+    return shown;
+}
+
+bool TFormAll_Param::mayLeave()
+{
+    if (shownInput() == cleanInput_)
+        return true;
+    switch (AskSaveChanges(FromDevice ? QString() : QFileInfo(loadedPath_).fileName())) {
+    case SaveChoice::Save:
+        return saveToFile();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Stay:
+        break;
+    }
+    return false;
 }
 
 // The mode list of a port (its tag tells which) decides whether the remote port and address
@@ -325,27 +378,35 @@ void TFormAll_Param::followDevice(const IpAddress& from)
         ShowErrorText(error);
 }
 
-QString TFormAll_Param::defaultFileName() const
+bool TFormAll_Param::saveToFile()
 {
-    const QDateTime now = now_();
-    return QStringLiteral("%1/%2_%3_h%4.cnf")
-        .arg(ConfigDirPath(), FileNameFromDeviceName(BoxName(Record)),
-             now.toString(QStringLiteral("yyMMdd")), now.toString(QStringLiteral("HH")));
+    if (!ReadForm())
+        return false;
+    // A record read over Ethernet is whole; a loaded file keeps its note on what it lacks.
+    if (SaveConfigFile(Record, *dialogs_, FromDevice ? QString() : loadedPath_, now_(),
+                       FromDevice ? CnfNote::Clear : CnfNote::Keep) != SaveOutcome::Saved)
+        return false;
+    cleanInput_ = shownInput();
+    return true;
 }
 
 void TFormAll_Param::N2Click()
 {
-    if (!ReadForm())
-        return;
-    SaveConfigFile(Record, *dialogs_, defaultFileName(), now_());
+    saveToFile();
 }
 
 void TFormAll_Param::N4Click()
 {
     DeviceConfig file;
-    if (!OpenConfigFile(file, *dialogs_))
+    if (!OpenConfigFile(file, *dialogs_, &loadedPath_))
         return; // cancelled, unreadable or of another version: the form stays as it was
     Record = file;
     FromDevice = false;
     ShowRecord();
+}
+
+void TFormAll_Param::N6Click()
+{
+    if (mayLeave())
+        close();
 }

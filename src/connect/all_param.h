@@ -19,6 +19,7 @@ struct LinkContext;
 class FileDialogs;
 class StatusLine;
 class QComboBox;
+class StatusLine;
 
 class TFormAll_Param : public FormDialog
 {
@@ -47,19 +48,24 @@ public:
     DeviceConfig Record{};
     // True when Record was last taken from the device, false after a file was loaded.
     bool FromDevice = true;
-    // The main window's status line: panel 0 names the device's new address after a write
-    // moved it. None: nothing is shown.
+    // The main window's status line: after every read, write and file load it shows the link
+    // and the device as the form's own does, and the device's new address after a write moved
+    // it. None: the form's only.
     StatusLine* StatusBar = nullptr;
 
 protected:
     // Esc does not leave the form, as it would leave a dialog: leaving the form ends the work
     // over the link (the main window closes it), which only the close box and "Вихід" do.
     void keyPressEvent(QKeyEvent* event) override;
+    // The close box with changes not saved or written asks first (mayLeave). A close the
+    // program asks for, when the device can no longer be reached, does not.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormShow() override; // each time the form is shown
     void placeCheckBox();
     void setPanelColour(const QColor& colour);
+    void showStatus(); // the form's status line and the main window's
 
     void CbRegimClick(QComboBox* sender); // a choice in "Робочий режим" of either port
     void CheckBox1Click(); // the tick box of "Підключення" in the title of port 2
@@ -74,8 +80,17 @@ private:
     void Wr_Click(); // "Записати у пристрій"
     void N2Click();  // "Зберегти параметри у файлі"
     void N4Click();  // "Прочитати параметри з файлу"
-    // The name proposed for a save: <CONFIG>/<device name>_yymmdd_hHH.cnf.
-    QString defaultFileName() const;
+    void N6Click();  // "Вихід"
+
+    // Checks the form and saves it to a file: the loaded file is proposed while the form shows
+    // one, the generated name otherwise. True when it was saved.
+    bool saveToFile();
+    // What the fields show, to tell whether the operator changed them.
+    QStringList shownInput() const;
+    // True when the form may be left: nothing changed since the last read, write, file load or
+    // save, or the operator answered the question to save the changes ("Так" and saved, or
+    // "Ні").
+    bool mayLeave();
 
     Ui::TFormAll_Param ui;
     LinkContext& link_;
@@ -84,4 +99,6 @@ private:
     FileDialogs* dialogs_ = nullptr;
     std::unique_ptr<FileDialogs> ownDialogs_;
     std::function<QDateTime()> now_;
+    QString loadedPath_;     // the file last loaded
+    QStringList cleanInput_; // shownInput() at the last read, write, file load or save
 };

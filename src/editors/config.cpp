@@ -3,6 +3,11 @@
 #include "config/group_input.h"
 #include "editors/conneth.h"
 #include "editors/port_param.h"
+#include "widgets/cnf_flows.h"
+#include "widgets/filedialogs.h"
+#include "widgets/question.h"
+
+#include <QFileInfo>
 
 namespace
 {
@@ -11,9 +16,11 @@ const QColor kVersionColour(0, 0, 128); // navy
 } // namespace
 
 TFormConfig::TFormConfig(DeviceConfig& target, EditMode mode, QWidget* parent)
-    : FormDialog(parent), target_(target), mode_(mode)
+    : FormDialog(parent), target_(target), mode_(mode),
+      ownDialogs_(std::make_unique<QtFileDialogs>(this))
 {
     ui.setupUi(this);
+    dialogs_ = ownDialogs_.get();
     QFont bold = ui.Panel9->font();
     bold.setBold(true);
     ui.Panel9->setFont(bold);
@@ -29,9 +36,14 @@ TFormConfig::TFormConfig(DeviceConfig& target, EditMode mode, QWidget* parent)
     connect(ui.BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TFormConfig::~TFormConfig() = default;
+
 void TFormConfig::FormShow()
 {
     setFixedSize(kSize);
+    setWindowTitle(QStringLiteral(" Параметри конфігурування пристрою — %1")
+                       .arg(filePath_.isEmpty() ? QStringLiteral("новий файл")
+                                                : QFileInfo(filePath_).fileName()));
     work_ = target_;
     ui.BitBtn2->setVisible(mode_ == EditMode::AcceptInto);
     ui.BitBtn3->setVisible(mode_ == EditMode::WriteDevice);
@@ -70,4 +82,21 @@ void TFormConfig::BitBtn3Click()
     target_ = work_;
     accepted_ = true;
     accept();
+}
+
+void TFormConfig::reject()
+{
+    if (work_ != target_) {
+        switch (AskSaveChanges(QFileInfo(filePath_).fileName())) {
+        case SaveChoice::Save:
+            if (SaveConfigFile(work_, *dialogs_, filePath_) != SaveOutcome::Saved)
+                return; // cancelled or failed: the changes are still only here
+            break;
+        case SaveChoice::Discard:
+            break;
+        case SaveChoice::Stay:
+            return;
+        }
+    }
+    FormDialog::reject();
 }

@@ -27,15 +27,15 @@ QStringList CnfFileFilters()
     return {QStringLiteral("Data Files (*.cnf)"), QStringLiteral("DataFiles (*.*)")};
 }
 
-QString GeneratedCnfName(quint8 boxVers, const QDateTime& now)
+QString GeneratedCnfName(const DeviceConfig& cfg, const QDateTime& now)
 {
-    const QDate d = now.date();
-    const QTime t = now.time();
-    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1/qel_2_%2_%3%4%5%6%7.cnf")
-        .arg(ConfigDirPath())
-        .arg(boxVers)
-        .arg(two(d.year() - 2000), two(d.month()), two(d.day()), two(t.hour()), two(t.minute()));
+    QString device = FileNameFromDeviceName(BoxName(cfg).trimmed());
+    if (device.isEmpty() && cfg.Mac_addres != std::array<quint8, 6>{})
+        device = MacText(cfg).replace(QLatin1Char(':'), QLatin1Char('-'));
+    if (device.isEmpty())
+        device = QStringLiteral("qel_2_%1").arg(cfg.box_vers);
+    return QStringLiteral("%1/%2_%3.cnf")
+        .arg(ConfigDirPath(), device, now.toString(QStringLiteral("yyMMdd_HHmm")));
 }
 
 QString FileNameFromDeviceName(const QString& name)
@@ -49,7 +49,7 @@ QString FileNameFromDeviceName(const QString& name)
     return out;
 }
 
-bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
+bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs, QString* openedPath)
 {
     FileDialogRequest req;
     req.title = QStringLiteral("Вибір файлу з параметрами конфігурації");
@@ -68,6 +68,8 @@ bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
         return false;
     }
     if (IsServedVersion(cfg.box_vers)) {
+        if (openedPath)
+            *openedPath = path;
         const QStringList lines = CnfReadNoteLines(cfg, notes);
         if (!lines.isEmpty())
             CurrentOperator().notice(
@@ -81,7 +83,7 @@ bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs)
 }
 
 SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
-                           const QString& proposedName, const QDateTime& now)
+                           const QString& proposedName, const QDateTime& now, CnfNote note)
 {
     FileDialogRequest req;
     req.title = QStringLiteral("Вибір файлу для запису параметрів конфігурації");
@@ -89,7 +91,7 @@ SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
     req.filters = CnfFileFilters();
     req.filterIndex = 0;
 
-    QString current = proposedName.isEmpty() ? GeneratedCnfName(cfg.box_vers, now) : proposedName;
+    QString current = proposedName.isEmpty() ? GeneratedCnfName(cfg, now) : proposedName;
     bool offeredAgain = false; // the offered name is the one the operator just refused to replace
     for (;;) {
         req.fileName = current;
@@ -111,7 +113,7 @@ SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
     }
 
     QString error;
-    if (!WriteCnfFile(cfg, current, &error)) {
+    if (!WriteCnfFile(cfg, current, &error, note)) {
         ShowErrorText(error);
         return SaveOutcome::Failed;
     }

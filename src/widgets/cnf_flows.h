@@ -3,6 +3,7 @@
 // and saving a record under a name the operator confirms, with the questions and notices
 // that go with them.
 
+#include "config/cnf_file.h"
 #include "config/devconfig.h"
 
 #include <QDateTime>
@@ -31,8 +32,11 @@ public:
 // The filters of both dialogs: ".cnf" files first, then every file.
 QStringList CnfFileFilters();
 
-// The name proposed for a save: <CONFIG>/qel_2_<box_vers>_<yymmddhhmm>.cnf at the moment now.
-QString GeneratedCnfName(quint8 boxVers, const QDateTime& now);
+// The name proposed for saving cfg at the moment now, the same on either link:
+// <CONFIG>/<device>_<yymmdd>_<hhmm>.cnf, where <device> is the device name made fit for a file
+// name (FileNameFromDeviceName) when it has one, else its MAC as 00-1A-2B-3C-4D-5E, else
+// (a new record) qel_2_<box_vers>.
+QString GeneratedCnfName(const DeviceConfig& cfg, const QDateTime& now);
 
 // A device name made fit to stand in a file name: / \ : * ? " < > | and control characters
 // become '_', so the name cannot lead a save outside its directory.
@@ -44,15 +48,17 @@ QString FileNameFromDeviceName(const QString& name);
 // another version (the operator is told). cfg then holds what was read, or the defaults;
 // callers drop it. A file that is read but had values that could not be taken as they stand,
 // values out of range, or was UTF-8 text, is told to the operator in one notice.
-bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs);
+// *path, when given, is the file's path once it was read.
+bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs, QString* path = nullptr);
 
 // How a save ended: the file written, the operator cancelled, or the write failed (the
 // operator has been shown the error).
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
 // Offers proposedName (or, when empty, the generated name at now) in the save dialog, asks
-// before replacing a file, writes cfg to the confirmed name and tells the operator. A failed
-// write is shown as an error instead of the notice.
+// before replacing a file, writes cfg with its note (cnf_file.h) to the confirmed name and
+// tells the operator. A failed write is shown as an error instead of the notice.
 SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
                            const QString& proposedName = {},
-                           const QDateTime& now = QDateTime::currentDateTime());
+                           const QDateTime& now = QDateTime::currentDateTime(),
+                           CnfNote note = CnfNote::Keep);

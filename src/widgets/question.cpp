@@ -39,6 +39,8 @@ TFormQues::TFormQues(QWidget* parent) : FormDialog(parent)
     connect(ui.BitBtn1, &QPushButton::clicked, this, &TFormQues::BitBtn1Click);
     connect(ui.BitBtn2, &QPushButton::clicked, this, &TFormQues::BitBtn2Click);
     connect(ui.BitBtn3, &QPushButton::clicked, this, &TFormQues::BitBtn3Click);
+    connect(ui.BitBtn4, &QPushButton::clicked, this, &QDialog::reject); // "Скасувати": stay
+    ui.BitBtn4->hide();
 }
 
 void TFormQues::setMessage(MsgKind kind, const QString& text1, const QString& text2)
@@ -48,6 +50,8 @@ void TFormQues::setMessage(MsgKind kind, const QString& text1, const QString& te
     ui.BitBtn1->hide();
     ui.BitBtn2->hide();
     ui.BitBtn3->show();
+    ui.BitBtn4->hide();
+    saveQuestion_ = false;
 
     // Lines 1 and 2 are the caller's texts whatever the kind, so a message is never lost.
     ui.Label1->setText(text1);
@@ -83,6 +87,13 @@ QString MessageCaption(MsgKind kind)
     return QString();
 }
 
+void TFormQues::setSaveQuestion(const QString& text1, const QString& text2)
+{
+    setMessage(MsgKind::Question, text1, text2);
+    ui.BitBtn4->show();
+    saveQuestion_ = true;
+}
+
 // Sizes the form to its texts and places the buttons. Sizes are those of the client area.
 void TFormQues::FormShow()
 {
@@ -94,6 +105,8 @@ void TFormQues::FormShow()
                                         ui.Label2->text().size(), ui.Label3->text().size()});
     int w = int(10 * longest + 20);
     w = std::max(w, ui.BitBtn1->width() + ui.BitBtn2->width() + 60);
+    if (saveQuestion_)
+        w = std::max(w, ui.BitBtn1->width() + ui.BitBtn2->width() + ui.BitBtn4->width() + 80);
     setFixedSize(w, h);
 
     for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3})
@@ -102,6 +115,13 @@ void TFormQues::FormShow()
     const int buttonTop = h - kButtonBottomMargin - ui.BitBtn3->height();
     if (!ui.BitBtn3->isHidden()) {
         ui.BitBtn3->move((w - ui.BitBtn3->width()) / 2, buttonTop);
+    } else if (saveQuestion_) {
+        // "Ні", "Так" as in every question, then "Скасувати".
+        const int gap =
+            (w - ui.BitBtn1->width() - ui.BitBtn2->width() - ui.BitBtn4->width()) / 4 - 3;
+        ui.BitBtn2->move(gap, buttonTop);
+        ui.BitBtn1->move(ui.BitBtn2->geometry().right() + 1 + gap, buttonTop);
+        ui.BitBtn4->move(ui.BitBtn1->geometry().right() + 1 + gap, buttonTop);
     } else {
         const int gap = (w - ui.BitBtn1->width() - ui.BitBtn2->width()) / 3 - 3;
         ui.BitBtn2->move(gap, buttonTop);
@@ -113,13 +133,17 @@ void TFormQues::FormShow()
         move(s->availableGeometry().center() - QPoint(w / 2, h / 2));
 }
 
-// Esc presses "Ні" while it is shown; otherwise it closes the dialog like the close box.
+// Esc presses "Скасувати" or, without it, "Ні" while it is shown; otherwise it closes the
+// dialog like the close box.
 void TFormQues::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        !ui.BitBtn2->isHidden()) {
-        ui.BitBtn2->click();
-        return;
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        for (QPushButton* button : {ui.BitBtn4, ui.BitBtn2}) {
+            if (!button->isHidden()) {
+                button->click();
+                return;
+            }
+        }
     }
     QDialog::keyPressEvent(event);
 }
@@ -127,18 +151,30 @@ void TFormQues::keyPressEvent(QKeyEvent* event)
 void TFormQues::BitBtn1Click()
 {
     AnswerFlag = 1;
+    saveChoice_ = SaveChoice::Save;
     accept();
 }
 
 void TFormQues::BitBtn2Click()
 {
     AnswerFlag = 0;
+    saveChoice_ = SaveChoice::Discard;
     reject();
 }
 
 void TFormQues::BitBtn3Click()
 {
     accept();
+}
+
+SaveChoice AskSaveChanges(const QString& line2)
+{
+    const quint8 answer = AnswerFlag;
+    TFormQues dialog(QApplication::activeWindow());
+    dialog.setSaveQuestion(QStringLiteral("Зберегти зміни у файлі?"), line2);
+    dialog.exec();
+    AnswerFlag = answer;
+    return dialog.saveChoice();
 }
 
 void ShowMessage(const QString& text1, const QString& text2)

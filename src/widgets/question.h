@@ -19,6 +19,16 @@ void ShowMessage(const QString& text1, const QString& text2);
 // The caption of a message of this kind: "Помилка", "Помилка вводу параметрів", or none.
 QString MessageCaption(MsgKind kind);
 
+// The answers to the question asked before a form with unsaved changes is left.
+enum class SaveChoice {
+    Save,    // "Так": save, then leave
+    Discard, // "Ні": leave without saving
+    Stay,    // "Скасувати", Esc or the close box: stay in the form
+};
+// "Зберегти зміни у файлі?" over line2 (what would be saved), with "Ні", "Так" and
+// "Скасувати". It leaves MessageKind and AnswerFlag alone, as it is not one of the kinds.
+SaveChoice AskSaveChanges(const QString& line2);
+
 class TFormQues : public FormDialog
 {
     Q_OBJECT
@@ -27,9 +37,13 @@ public:
 
     // Fills caption, lines and buttons for a kind of message.
     void setMessage(MsgKind kind, const QString& text1, const QString& text2);
+    // Fills the lines and shows "Так", "Ні" and "Скасувати"; the answer is saveChoice().
+    void setSaveQuestion(const QString& text1, const QString& text2);
+    SaveChoice saveChoice() const { return saveChoice_; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override; // a key: Esc answers "Ні" when it is shown
+    // A key: Esc answers "Скасувати" when it is shown, else "Ні" when that is shown.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow() override; // each time the dialog is shown
@@ -38,4 +52,6 @@ private:
     void BitBtn3Click();      // the button with the OK picture (no caption): acknowledge
 
     Ui::TFormQues ui;
+    bool saveQuestion_ = false;
+    SaveChoice saveChoice_ = SaveChoice::Stay;
 };

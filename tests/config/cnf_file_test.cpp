@@ -124,6 +124,39 @@ TEST_F(CnfFile, EveryFieldSurvivesAWriteAndARead)
     EXPECT_TRUE(FileBytes(path).contains("box_name=" + toCp1251(BoxName(c)) + "\r\n"));
 }
 
+// The note on what the source could not read is one comment line after [COMMON_PAR]'s keys:
+// written once however often it is set, kept by a write that says nothing of it, dropped by a
+// write of a whole record; other comments stay, and the reader passes over it.
+TEST_F(CnfFile, TheNoteLineFollowsTheWrites)
+{
+    const QByteArray note = "; QEL2: " + toCp1251(SerialUnreadNoteText()) + "\r\n";
+    const QByteArray own = "; checked on the stand\r\n";
+    PutFile(path, QByteArray("[COMMON_PAR]\r\n") + own);
+    const DeviceConfig c = fullRecord();
+    struct Step {
+        CnfNote note;
+        bool noted;
+    };
+    const Step steps[] = {{CnfNote::SerialUnread, true}, {CnfNote::SerialUnread, true},
+                          {CnfNote::Keep, true},         {CnfNote::Clear, false},
+                          {CnfNote::Keep, false},        {CnfNote::SerialUnread, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(int(step.note));
+        ASSERT_TRUE(WriteCnfFile(c, path, nullptr, step.note));
+        const QByteArray bytes = FileBytes(path);
+        EXPECT_EQ(bytes.count(note), step.noted ? 1 : 0) << bytes.toStdString();
+        if (step.noted) {
+            EXPECT_TRUE(bytes.contains("is_port2=1\r\n" + note)) << bytes.toStdString();
+        }
+        EXPECT_EQ(bytes.count(own), 1);
+        DeviceConfig back;
+        CnfReadNotes notes;
+        ASSERT_TRUE(ReadCnfFile(path, back, nullptr, &notes));
+        EXPECT_EQ(back, c);
+        EXPECT_TRUE(notes.values.isEmpty());
+    }
+}
+
 TEST_F(CnfFile, ReadingRulesAndCuts)
 {
     struct Case {

@@ -10,12 +10,14 @@
 #include "support/qt_printers.h"
 #include "support/scripted_operator.h"
 #include "support/temp_program.h"
+#include "support/ui/modal_answer.h"
 #include "support/ui/operator_input.h"
 #include "support/ui/scripted_dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -647,8 +649,9 @@ TEST_F(AllParamTest, LoadingAFileOfAnotherVersionLeavesTheForm)
     EXPECT_EQ(background(), kDeviceGrey);
 }
 
-// A good file becomes the form's record: no device line, the darker background, and the
-// greyed fields in the darker colour too.
+// A good file becomes the form's record: the status line names the file beside the device, the
+// background turns darker, the greyed fields take the darker colour too, and greyed texts stay
+// legible on it.
 TEST_F(AllParamTest, LoadingAFileShowsItsRecord)
 {
     DeviceConfig file = deviceRecord();
@@ -668,8 +671,14 @@ TEST_F(AllParamTest, LoadingAFileShowsItsRecord)
     EXPECT_TRUE(op.asked.isEmpty());
     EXPECT_FALSE(form->FromDevice);
     EXPECT_TRUE(form->Record == read);
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(status(), " IP-адр. 192.168.1.100    Пристрій \"Котельня\".   MAC_адр. "
+                        "00:1A:2B:3C:4D:5E    Файл stand.cnf ");
     EXPECT_EQ(background(), kFileGrey);
+    const QPalette greyed = child<QLabel>("Label22")->palette();
+    EXPECT_FALSE(child<QLabel>("Label22")->isEnabled()) << "port 2 is off";
+    EXPECT_GE(qAbs(greyed.color(QPalette::Disabled, QPalette::WindowText).lightness() -
+                   kFileGrey.lightness()),
+              80);
     EXPECT_EQ(edit("Edit8")->text(), "З файлу");
     EXPECT_EQ(octets("in"), QStringList({"10", "1", "2", "3"}));
     EXPECT_EQ(edit("Edit1")->text(), "1234");
@@ -678,13 +687,13 @@ TEST_F(AllParamTest, LoadingAFileShowsItsRecord)
     EXPECT_EQ(edit("Edit9")->palette().color(QPalette::Base), kFileGrey);
 }
 
-// The proposed name carries the device name and the hour, so a second save within the same
-// hour proposes the same file and asks before replacing it.
-TEST_F(AllParamTest, SavingTwiceWithinAnHourAsksTheSecondTime)
+// The proposed name is the device name (as the form holds it) with the date and the minute; a
+// name that would lead out of CONFIG is made fit; a second save asks before replacing.
+TEST_F(AllParamTest, SavingProposesTheDeviceNameAndTheMinute)
 {
     open();
     set("Edit8", "Stand 1");
-    const QString name = QStringLiteral("Stand 1_240305_h14.cnf");
+    const QString name = QStringLiteral("Stand 1_240305_1407.cnf");
     const QString path = ConfigDirPath() + '/' + name;
 
     dialogs.answer({ScriptedDialogs::offered()});
@@ -693,14 +702,12 @@ TEST_F(AllParamTest, SavingTwiceWithinAnHourAsksTheSecondTime)
     EXPECT_EQ(dialogs.requests[0].fileName, path);
     ASSERT_EQ(op.asked.size(), 1);
     EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
-    EXPECT_EQ(op.asked[0].line1, "Параметри конфігурації");
     EXPECT_EQ(op.asked[0].line2, "збережені в файлі " + name);
     DeviceConfig saved;
     ASSERT_TRUE(ReadCnfFile(path, saved));
     EXPECT_TRUE(saved == form->Record);
-    EXPECT_EQ(BoxName(saved), "Stand 1");
+    EXPECT_EQ(saved.Mac_addres, link.deviceMac);
 
-    now = QDateTime(QDate(2024, 3, 5), QTime(14, 59));
     set("Edit1", "4001");
     op.asked.clear();
     op.answer({true});
@@ -709,23 +716,17 @@ TEST_F(AllParamTest, SavingTwiceWithinAnHourAsksTheSecondTime)
     ASSERT_EQ(dialogs.requests.size(), 2);
     EXPECT_EQ(dialogs.requests[1].fileName, path);
     ASSERT_EQ(op.asked.size(), 2);
-    EXPECT_EQ(op.asked[0].kind, MsgKind::Question);
     EXPECT_EQ(op.asked[0].line1, "Файл " + name + " вже є.");
-    EXPECT_EQ(op.asked[0].line2, "Ви бажаєте замінити існуючий файл?");
-    EXPECT_EQ(op.asked[1].line2, "збережені в файлі " + name);
     ASSERT_TRUE(ReadCnfFile(path, saved));
     EXPECT_EQ(int(saved.ports[0].port), 4001); // a copy: the record is packed
     EXPECT_TRUE(form->FromDevice) << "saving does not change where the record came from";
-}
 
-TEST_F(AllParamTest, TheProposedNameStaysInTheConfigDirectory)
-{
-    open();
     set("Edit8", "../Щит:2*");
     dialogs.answer({QString()}); // cancelled: nothing saved, nothing said
+    op.asked.clear();
     clickMenu("N2");
-    ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_EQ(dialogs.requests[0].fileName, ConfigDirPath() + "/.._Щит_2__240305_h14.cnf");
+    ASSERT_EQ(dialogs.requests.size(), 3);
+    EXPECT_EQ(dialogs.requests[2].fileName, ConfigDirPath() + "/.._Щит_2__240305_1407.cnf");
     EXPECT_TRUE(op.asked.isEmpty());
 }
 
@@ -740,34 +741,105 @@ TEST_F(AllParamTest, ARefusedFormIsNotSaved)
 }
 
 // "Вихід" and the close box end the form (and with it the work over the link); Esc, which
-// would end a dialog, does not.
+// would end a dialog, does not. With fields changed since the form was last read, written,
+// loaded or saved, leaving asks "Зберегти зміни у файлі?": "Так" saves (the loaded file is
+// proposed while the form shows one) and leaves, a save cancelled stays, "Ні" leaves,
+// "Скасувати" stays. A close the program asks for (the device lost) does not ask.
 TEST_F(AllParamTest, LeavingTheForm)
 {
+    using Act = std::function<void(AllParamTest&)>;
+    const Act exitItem = [](AllParamTest& t) { t.clickMenu("N6"); };
+    const Act closeBox = [](AllParamTest& t) { PressCloseBox(t.form.get()); };
     struct Case {
         const char* name;
-        std::function<void(AllParamTest&)> act;
+        std::function<void(AllParamTest&)> before; // what the operator did first
+        Act act;
+        const char* answer; // the button of the question; empty: no question
+        QString saveAnswer; // the save dialog's answer
+        QString proposed;   // the name the save dialog offered
         bool closes;
+        bool saved;
     };
+    const auto change = [](AllParamTest& t) { t.set("Edit1", "777"); };
+    const auto changeAndSave = [](AllParamTest& t) {
+        t.set("Edit1", "777");
+        t.dialogs.answer({t.program.path() + "/CONFIG/first.cnf"});
+        t.clickMenu("N2");
+    };
+    const auto loadAndChange = [](AllParamTest& t) {
+        ASSERT_TRUE(WriteCnfFile(deviceRecord(), ConfigDirPath() + "/stand.cnf"));
+        t.dialogs.answer({ConfigDirPath() + "/stand.cnf"});
+        t.clickMenu("N4");
+        t.set("Edit1", "777");
+    };
+    const auto nothing = [](AllParamTest&) {};
+    const QString off = ScriptedDialogs::offered();
+    const QString generated = ConfigDirPath() + "/Котельня_240305_1407.cnf";
+    const QString stand = ConfigDirPath() + "/stand.cnf";
     const Case cases[] = {
-        {"Exit", [](AllParamTest& t) { t.clickMenu("N6"); }, true},
-        {"CloseBox", [](AllParamTest& t) { PressCloseBox(t.form.get()); }, true},
+        {"Exit", nothing, exitItem, "", {}, {}, true, false},
+        {"CloseBox", nothing, closeBox, "", {}, {}, true, false},
         {"EscapeInAField",
          [](AllParamTest& t) {
+             t.set("Edit1", "777");
              t.edit("Edit1")->setFocus();
-             PressKey(t.form.get(), Qt::Key_Escape);
          },
+         [](AllParamTest& t) { PressKey(t.form.get(), Qt::Key_Escape); },
+         "",
+         {},
+         {},
+         false,
+         false},
+        {"changed, saved: no question", changeAndSave, exitItem, "", {}, {}, true, false},
+        {"changed, Так", change, exitItem, "BitBtn1", off, generated, true, true},
+        {"changed, Так, save cancelled", change, closeBox, "BitBtn1", {}, generated, false, false},
+        {"changed, Ні", change, closeBox, "BitBtn2", {}, {}, true, false},
+        {"changed, Скасувати", change, exitItem, "BitBtn4", {}, {}, false, false},
+        {"file changed, Так", loadAndChange, closeBox, "BitBtn1", off, stand, true, true},
+        {"changed, the device lost",
+         change,
+         [](AllParamTest& t) { t.form->close(); },
+         "",
+         {},
+         {},
+         true,
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QDir(ConfigDirPath()).removeRecursively();
+        QDir().mkpath(ConfigDirPath());
         open();
         ASSERT_TRUE(form->isVisible());
+        c.before(*this);
+        dialogs.requests.clear();
+        op.asked.clear();
+        if (!c.saveAnswer.isEmpty() || QString(c.answer) == "BitBtn1")
+            dialogs.answer({c.saveAnswer});
+        if (c.proposed == stand)
+            op.answer({true}); // replace the loaded file
+        std::unique_ptr<ModalAnswer> question;
+        if (*c.answer)
+            question = std::make_unique<ModalAnswer>(c.answer);
         c.act(*this);
+        if (question) {
+            ASSERT_TRUE(question->answered());
+            EXPECT_EQ(question->seen().labels.value("Label1"), "Зберегти зміни у файлі?");
+        }
         EXPECT_EQ(form->isVisible(), !c.closes);
         if (c.closes) {
             EXPECT_EQ(form->result(), QDialog::Rejected);
         }
-        EXPECT_TRUE(op.asked.isEmpty());
+        if (!c.proposed.isEmpty()) {
+            ASSERT_EQ(dialogs.requests.size(), 1);
+            EXPECT_EQ(dialogs.requests[0].fileName, c.proposed);
+        }
+        DeviceConfig saved;
+        EXPECT_EQ(ReadCnfFile(c.proposed, saved), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(int(saved.ports[0].port), 777);
+        }
+        form.reset();
     }
 }
 

@@ -62,18 +62,39 @@ QString question(const QString& name)
 
 } // namespace
 
-TEST_F(CnfFlow, GeneratedNameCarriesVersionAndTimeToTheMinute)
+// One scheme on either link: the device name when it has one, else its MAC, else the version
+// of a new record; then the date and the time to the minute.
+TEST_F(CnfFlow, GeneratedNameIsTheDeviceThenDateAndTime)
 {
-    EXPECT_EQ(GeneratedCnfName(39, now), cfgPath("qel_2_39_2304281028.cnf"));
-    EXPECT_EQ(GeneratedCnfName(39, QDateTime(QDate(2023, 4, 28), QTime(10, 28, 0))),
-              GeneratedCnfName(39, now));
-    EXPECT_EQ(GeneratedCnfName(7, QDateTime(QDate(2009, 1, 2), QTime(3, 4, 5))),
-              cfgPath("qel_2_7_0901020304.cnf"));
+    struct Case {
+        const char* what;
+        QString name;
+        std::array<quint8, 6> mac;
+        QString expected;
+    };
+    const std::array<quint8, 6> mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xE5};
+    const Case cases[] = {
+        {"the name", "Котельня 2", mac, "Котельня 2_230428_1028.cnf"},
+        {"a name no file may carry as it is", "../Щит:2*", mac, ".._Щит_2__230428_1028.cnf"},
+        {"no name: the MAC", "", mac, "00-1A-2B-3C-4D-E5_230428_1028.cnf"},
+        {"a blank name: the MAC", "   ", mac, "00-1A-2B-3C-4D-E5_230428_1028.cnf"},
+        {"neither: the version", "", {}, "qel_2_39_230428_1028.cnf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceConfig cfg = record();
+        SetBoxName(cfg, c.name);
+        cfg.Mac_addres = c.mac;
+        EXPECT_EQ(GeneratedCnfName(cfg, now), cfgPath(c.expected));
+    }
+    DeviceConfig cfg = record();
+    EXPECT_EQ(GeneratedCnfName(cfg, QDateTime(QDate(2009, 1, 2), QTime(3, 4, 5))),
+              cfgPath("qel_2_39_090102_0304.cnf"));
 }
 
 TEST_F(CnfFlow, SaveNamingLoop)
 {
-    const QString gen = GeneratedCnfName(39, now);
+    const QString gen = GeneratedCnfName(record(), now);
     struct Case {
         const char* what;
         QStringList existing;  // files in CONFIG before the save
@@ -92,7 +113,7 @@ TEST_F(CnfFlow, SaveNamingLoop)
          {},
          {off},
          {true},
-         {"qel_2_39_2304281028.cnf"},
+         {"qel_2_39_230428_1028.cnf"},
          {gen},
          gen},
         {"\"Ні\", then the same name again writes without asking",
@@ -100,7 +121,7 @@ TEST_F(CnfFlow, SaveNamingLoop)
          {},
          {off, off},
          {false},
-         {"qel_2_39_2304281028.cnf"},
+         {"qel_2_39_230428_1028.cnf"},
          {gen, gen},
          gen},
         {"\"Ні\", then another existing name asks about that one",
@@ -108,7 +129,7 @@ TEST_F(CnfFlow, SaveNamingLoop)
          {},
          {off, cfgPath("other.cnf")},
          {false, true},
-         {"qel_2_39_2304281028.cnf", "other.cnf"},
+         {"qel_2_39_230428_1028.cnf", "other.cnf"},
          {gen, gen},
          cfgPath("other.cnf")},
         {"\"Ні\" twice, then the second name unchanged",
@@ -116,7 +137,7 @@ TEST_F(CnfFlow, SaveNamingLoop)
          {},
          {off, cfgPath("other.cnf"), off},
          {false, false},
-         {"qel_2_39_2304281028.cnf", "other.cnf"},
+         {"qel_2_39_230428_1028.cnf", "other.cnf"},
          {gen, gen, cfgPath("other.cnf")},
          cfgPath("other.cnf")},
         {"\"Ні\", then a new name",
@@ -124,7 +145,7 @@ TEST_F(CnfFlow, SaveNamingLoop)
          {},
          {off, cfgPath("fresh.cnf")},
          {false},
-         {"qel_2_39_2304281028.cnf"},
+         {"qel_2_39_230428_1028.cnf"},
          {gen, gen},
          cfgPath("fresh.cnf")},
         {"\"Ні\", then cancel",
@@ -132,18 +153,18 @@ TEST_F(CnfFlow, SaveNamingLoop)
          {},
          {off, {}},
          {false},
-         {"qel_2_39_2304281028.cnf"},
+         {"qel_2_39_230428_1028.cnf"},
          {gen, gen},
          {}},
         {"cancel", {}, {}, {{}}, {}, {}, {gen}, {}},
         {"the same file spelled otherwise is another name",
          {gen},
          {},
-         {off, ConfigDirPath() + "/./qel_2_39_2304281028.cnf"},
+         {off, ConfigDirPath() + "/./qel_2_39_230428_1028.cnf"},
          {false, true},
-         {"qel_2_39_2304281028.cnf", "qel_2_39_2304281028.cnf"},
+         {"qel_2_39_230428_1028.cnf", "qel_2_39_230428_1028.cnf"},
          {gen, gen},
-         ConfigDirPath() + "/./qel_2_39_2304281028.cnf"},
+         ConfigDirPath() + "/./qel_2_39_230428_1028.cnf"},
         {"no extension, new: .cnf added",
          {},
          {},

@@ -192,6 +192,58 @@ TEST_F(EthernetFlow, ReadAgainThenWriteAFile)
     EXPECT_EQ(op.asked.last().line1, "Параметри записані у пристрій");
 }
 
+// The form's status line and the main window's follow every read, write and file load: a file
+// is named beside the device and darkens the form until the next read or write, and a name
+// written empty shows empty at once.
+TEST_F(EthernetFlow, TheStatusLinesFollowReadsWritesAndFiles)
+{
+    ModalAnswer connect("BitBtn1");
+    ScriptedDialogs dialogs;
+    const QString path = ConfigDirPath() + "/stand.cnf";
+    struct Seen {
+        QString form;
+        QString main;
+        QColor background;
+    };
+    QList<Seen> seen;
+    WhenShown<TFormAll_Param> work([&](TFormAll_Param* form) {
+        form->setFileDialogs(dialogs);
+        const auto look = [&] {
+            seen.append({child<QLabel>(form, "Panel2")->text(), window->statusLine()->text(1),
+                         child<QWidget>(form, "Panel1")->palette().color(QPalette::Window)});
+        };
+        DeviceConfig file = form->Record;
+        SetBoxName(file, QStringLiteral("З файлу"));
+        ASSERT_TRUE(WriteCnfFile(file, path));
+        dialogs.answer({path});
+        form->findChild<QAction*>("N4")->trigger(); // "Прочитати параметри з файлу"
+        look();
+        form->findChild<QAction*>("N3")->trigger(); // "Прочитати параметри з пристрою"
+        look();
+        dialogs.answer({path});
+        form->findChild<QAction*>("N4")->trigger();
+        child<QLineEdit>(form, "Edit8")->clear();
+        op.answer({true}); // "Найменування пристрою порожнє. Записати?"
+        child<QPushButton>(form, "BitBtn1")->click(); // "Записати у пристрій"
+        look();
+        form->close();
+    });
+    window->TimerStartTimer();
+    ASSERT_TRUE(work.done());
+    const QString device = "Пристрій \"QEL_2 simulator\".   MAC_адр. 00:1A:2B:3C:4D:5E";
+    const QString emptied = "Пристрій \"\".   MAC_адр. 00:1A:2B:3C:4D:5E";
+    const QColor deviceGrey(211, 211, 211);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].form, " IP-адр. 127.0.0.2    " + device + "    Файл stand.cnf ");
+    EXPECT_EQ(seen[0].main, device);
+    EXPECT_EQ(seen[0].background, QColor(195, 195, 195));
+    EXPECT_EQ(seen[1].form, " IP-адр. 127.0.0.2    " + device + " ");
+    EXPECT_EQ(seen[1].background, deviceGrey);
+    EXPECT_EQ(seen[2].form, " IP-адр. 127.0.0.2    " + emptied + " ");
+    EXPECT_EQ(seen[2].main, emptied);
+    EXPECT_EQ(seen[2].background, deviceGrey);
+}
+
 // A write the device does not answer closes the form, and with it the link.
 TEST_F(EthernetFlow, AFailedWriteClosesTheForm)
 {

@@ -1,7 +1,9 @@
 // "Збереження  параметрів конфігурації в файлі": the device on the serial link saved to a file.
 
 #include "config/cnf_file.h"
+#include "config/cp1251.h"
 #include "config/program.h"
+#include "support/file_bytes.h"
 #include "support/qt_printers.h"
 #include "support/ui/choose_file.h"
 #include "support/ui/linked_main.h"
@@ -48,9 +50,13 @@ protected:
 
 } // namespace
 
-TEST_F(SaveDeviceToFile, ReadsTheThreeGroupsAndSavesThemUnderTheOfferedName)
+// The three groups and the MAC go into the file, which is offered under the MAC (the serial
+// link has no name) and says in a comment line what the serial link could not read; the
+// comment changes nothing when the file is read again.
+TEST_F(SaveDeviceToFile, ReadsTheThreeGroupsAndTheMacAndSavesThemUnderTheOfferedName)
 {
     SimDeviceState state = sim.state();
+    state.mac = {0x02, 0x11, 0x22, 0x33, 0x44, 0xA5};
     state.params.ip = {192, 168, 1, 200};
     state.params.ports[1].regim = 2;
     state.params.ports[1].timeout = 200;
@@ -61,13 +67,14 @@ TEST_F(SaveDeviceToFile, ReadsTheThreeGroupsAndSavesThemUnderTheOfferedName)
     saveAs(path, &offered);
     EXPECT_EQ(offered.title, QStringLiteral("Вибір файлу для запису параметрів конфігурації"));
     EXPECT_EQ(offered.dir, QFileInfo(ConfigDirPath()).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(offered.fileName).fileName().startsWith("qel_2_39_"))
+    EXPECT_TRUE(QFileInfo(offered.fileName).fileName().startsWith("02-11-22-33-44-A5_"))
         << offered.fileName.toStdString();
 
     ASSERT_TRUE(QFileInfo::exists(path));
     DeviceConfig saved;
     ReadCnfFile(path, saved);
     EXPECT_EQ(saved.box_vers, 39);
+    EXPECT_EQ(saved.Mac_addres, state.mac);
     EXPECT_EQ(saved.is_port2, 0);
     EXPECT_EQ(saved.net.ip_prz, 255);
     EXPECT_EQ(saved.net.ip_adr, state.params.ip);
@@ -75,15 +82,29 @@ TEST_F(SaveDeviceToFile, ReadsTheThreeGroupsAndSavesThemUnderTheOfferedName)
     EXPECT_EQ(quint32(saved.ports[1].timeout), 200u); // a copy: the record is packed
     ASSERT_EQ(op.asked.size(), 1);
     EXPECT_EQ(op.asked[0].line2, QStringLiteral("збережені в файлі dev.cnf"));
+
+    const QString text = fromCp1251(FileBytes(path));
+    EXPECT_TRUE(text.contains("\r\n; QEL2: " + SerialUnreadNoteText() + "\r\n"))
+        << text.toStdString();
+    CnfReadNotes notes;
+    DeviceConfig again;
+    ASSERT_TRUE(ReadCnfFile(path, again, nullptr, &notes));
+    EXPECT_TRUE(again == saved);
+    EXPECT_TRUE(CnfReadNoteLines(again, notes).isEmpty());
 }
 
+// A group or the MAC that cannot be read: the retry question, and no file.
 TEST_F(SaveDeviceToFile, AFailedReadSavesNothing)
 {
-    SimSerialFaults faults;
-    faults.silentCodes = "\x71"; // port 1 rate
-    sim.setFaults(faults);
-    window->findChild<QAction*>("Nrdcnf")->trigger();
-    ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
-    EXPECT_TRUE(QDir(ConfigDirPath()).entryList(QDir::Files).isEmpty());
+    for (const char* silent : {"\x71" /* port 1 rate */, "\x81" /* MAC */}) {
+        SCOPED_TRACE(int(quint8(silent[0])));
+        op.asked.clear();
+        SimSerialFaults faults;
+        faults.silentCodes = silent;
+        sim.setFaults(faults);
+        window->findChild<QAction*>("Nrdcnf")->trigger();
+        ASSERT_EQ(op.asked.size(), 1);
+        EXPECT_EQ(op.asked[0].kind, MsgKind::Retry);
+        EXPECT_TRUE(QDir(ConfigDirPath()).entryList(QDir::Files).isEmpty());
+    }
 }

@@ -223,7 +223,7 @@ TEST_F(ParamFlows, AFileIsWrittenToTheDevice)
         trigger("NWr_Config");
         ASSERT_TRUE(open->answered());
         ASSERT_TRUE(hub.answered());
-        EXPECT_EQ(hub.seen().caption, " Параметри конфігурування пристрою");
+        EXPECT_EQ(hub.seen().caption, " Параметри конфігурування пристрою — dev.cnf");
 
         EXPECT_EQ(told(QStringLiteral("Зберегти параметри у файлі?")), c.questionAsked);
         EXPECT_EQ(told(kWritten), c.deviceWritten);
@@ -347,18 +347,22 @@ TEST_F(ParamFlows, NewAndExistingFilesAreEditedAndSaved)
             open = ChooseFileInNextDialog(file);
         ModalAnswer hub(c.hubButton);
         std::unique_ptr<ModalAnswer> save;
+        std::unique_ptr<ModalAnswer> leave; // "Ні" to "Зберегти зміни у файлі?"
         hub.inspect = [&](QWidget* d) {
             if (c.change) {
                 ModalAnswer port("BitBtn1");
                 port.inspect = [](QWidget* p) { type(p, "Edit1", "4321"); };
                 d->findChild<QPushButton*>("bt3")->click();
                 EXPECT_TRUE(port.answered());
+                if (QByteArray(c.hubButton) == "BitBtn1")
+                    leave = std::make_unique<ModalAnswer>("BitBtn2");
             }
             if (c.questionAsked)
                 save = ChooseFileInNextDialog(saved);
         };
         trigger(c.item);
         ASSERT_TRUE(hub.answered());
+        EXPECT_EQ(leave != nullptr && leave->answered(), leave != nullptr);
         EXPECT_EQ(hub.seen().labels.value("Panel9"), "39");
         EXPECT_EQ(told(QStringLiteral("Зберегти параметри у файлі?")), c.questionAsked);
         if (c.questionAsked) {
