@@ -41,8 +41,10 @@ TFormConfig::~TFormConfig() = default;
 void TFormConfig::FormShow()
 {
     setFixedSize(kSize);
-    setWindowTitle(QStringLiteral(" Параметри конфігурування пристрою — %1")
-                       .arg(filePath_.isEmpty() ? QStringLiteral("новий файл")
+    // The file comes first, so that it stays in sight when the caption is too long for the
+    // hub's width and the window system shortens it.
+    setWindowTitle(QStringLiteral("%1 — Параметри конфігурування пристрою")
+                       .arg(filePath_.isEmpty() ? QStringLiteral("Новий файл")
                                                 : QFileInfo(filePath_).fileName()));
     work_ = target_;
     ui.BitBtn2->setVisible(mode_ == EditMode::AcceptInto);

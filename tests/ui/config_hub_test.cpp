@@ -75,7 +75,7 @@ TEST_F(ConfigHubTest, ShowsTheVersionAndTheAcceptButtonOfTheMode)
 {
     target.box_vers = 39;
     open(EditMode::AcceptInto);
-    EXPECT_EQ(hub->windowTitle(), " Параметри конфігурування пристрою — новий файл");
+    EXPECT_EQ(hub->windowTitle(), "Новий файл — Параметри конфігурування пристрою");
     EXPECT_EQ(hub->size(), QSize(334, 236));
     EXPECT_EQ(hub->findChild<QLabel*>("Panel9")->text(), "39");
     EXPECT_TRUE(button("BitBtn2")->isVisible());
@@ -89,7 +89,7 @@ TEST_F(ConfigHubTest, ShowsTheVersionAndTheAcceptButtonOfTheMode)
     hub.reset();
     filePath = ConfigDirPath() + "/Котельня 2.cnf";
     open(EditMode::AcceptInto);
-    EXPECT_EQ(hub->windowTitle(), " Параметри конфігурування пристрою — Котельня 2.cnf");
+    EXPECT_EQ(hub->windowTitle(), "Котельня 2.cnf — Параметри конфігурування пристрою");
 }
 
 // The sub-dialogs change the working copy only; the target takes it on accept.

@@ -223,7 +223,7 @@ TEST_F(ParamFlows, AFileIsWrittenToTheDevice)
         trigger("NWr_Config");
         ASSERT_TRUE(open->answered());
         ASSERT_TRUE(hub.answered());
-        EXPECT_EQ(hub.seen().caption, " Параметри конфігурування пристрою — dev.cnf");
+        EXPECT_EQ(hub.seen().caption, "dev.cnf — Параметри конфігурування пристрою");
 
         EXPECT_EQ(told(QStringLiteral("Зберегти параметри у файлі?")), c.questionAsked);
         EXPECT_EQ(told(kWritten), c.deviceWritten);
