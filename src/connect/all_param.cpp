@@ -322,7 +322,7 @@ void TFormAll_Param::N3Click()
     if (!ReadConfigEth(link_)) {
         if (TellIfStopped(link_))
             return; // the link stays as it was
-        close();    // the device can no longer be reached: the main window closes the link
+        leaveWithoutLink();
         return;
     }
     FromDevice = true;
@@ -354,7 +354,7 @@ void TFormAll_Param::Wr_Click()
     if (stopped)
         return; // the link stays as it was
     if (!readBack) {
-        close();
+        leaveWithoutLink();
         return;
     }
     if (link_.deviceRecord.net.ip_adr != before)
@@ -403,6 +403,18 @@ void TFormAll_Param::N4Click()
     Record = file;
     FromDevice = false;
     ShowRecord();
+}
+
+// The device can no longer be reached: the form closes, and the main window closes the link.
+// Changes not yet saved or written may still go to a file first; the form cannot stay, so
+// "Скасувати" leaves as "Ні" does.
+void TFormAll_Param::leaveWithoutLink()
+{
+    if (shownInput() != cleanInput_ &&
+        AskSaveChanges(FromDevice ? QString() : QFileInfo(loadedPath_).fileName()) ==
+            SaveChoice::Save)
+        saveToFile();
+    close();
 }
 
 void TFormAll_Param::N6Click()

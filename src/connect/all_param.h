@@ -91,6 +91,8 @@ private:
     // save, or the operator answered the question to save the changes ("Так" and saved, or
     // "Ні").
     bool mayLeave();
+    // Closes the form after the link to the device failed, offering to save changes first.
+    void leaveWithoutLink();
 
     Ui::TFormAll_Param ui;
     LinkContext& link_;

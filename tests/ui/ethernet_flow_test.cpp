@@ -332,8 +332,17 @@ TEST_F(EthernetFlow, AWriteShowsOneResultAfterTheReadBack)
             op.shown.clear();
             child<QComboBox>(form, "ComboBox8")->setCurrentIndex(20); // 115200
             child<QLineEdit>(form, "Edit8")->setText("Стенд <b>2</b>");
+            // A device that no longer answers closes the form; the changes may still go to a
+            // file first ("Ні" here).
+            std::unique_ptr<ModalAnswer> keep;
+            if (c.restartSilenceMs != 0)
+                keep = std::make_unique<ModalAnswer>("BitBtn2");
             child<QPushButton>(form, "BitBtn1")->click();
             shown = op.shown;
+            if (keep) {
+                EXPECT_TRUE(keep->answered());
+                EXPECT_EQ(keep->seen().labels.value("Label1"), "Зберегти зміни у файлі?");
+            }
             if (form->isVisible()) {
                 rateAfterWrite = child<QComboBox>(form, "ComboBox8")->currentText();
                 form->close();
