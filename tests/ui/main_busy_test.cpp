@@ -23,19 +23,10 @@ namespace
 
 constexpr int kSimCom = 7;
 
-class BusyMainWindow : public LinkedMainTest
+class BusyMainWindow : public ShownLinkedMainTest
 {
 protected:
-    BusyMainWindow() : LinkedMainTest(kSimCom) {}
-
-    void SetUp() override
-    {
-        LinkedMainTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        window->show();
-        QApplication::processEvents();
-    }
+    BusyMainWindow() : ShownLinkedMainTest(kSimCom) {}
 
     QAction* item(const char* name) const { return window->findChild<QAction*>(name); }
 

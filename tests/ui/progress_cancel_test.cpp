@@ -75,19 +75,10 @@ struct SeenWindow {
     int barMaximum = -1;
 };
 
-class ProgressCancel : public LinkedMainTest
+class ProgressCancel : public ShownLinkedMainTest
 {
 protected:
-    ProgressCancel() : LinkedMainTest(kSimCom) {}
-
-    void SetUp() override
-    {
-        LinkedMainTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        window->show();
-        QApplication::processEvents();
-    }
+    ProgressCancel() : ShownLinkedMainTest(kSimCom) {}
 
     void slowDevice()
     {

@@ -5,6 +5,7 @@
 #include "link/comportfunctions.h"
 #include "link/qelbox.h"
 
+#include <QApplication>
 #include <QFile>
 
 bool LinkedMain::RunConnectDialog()
@@ -36,4 +37,13 @@ void LinkedMainTest::TearDown()
         window->CloseLink();
     window.reset();
     ConnSet() = ConnSettingsState();
+}
+
+void ShownLinkedMainTest::SetUp()
+{
+    LinkedMainTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    window->show();
+    QApplication::processEvents();
 }

@@ -34,3 +34,13 @@ protected:
     ScriptedOperator op;
     std::unique_ptr<LinkedMain> window;
 };
+
+// The same, with the main window shown, for tests that send it input through the window
+// system.
+class ShownLinkedMainTest : public LinkedMainTest
+{
+protected:
+    using LinkedMainTest::LinkedMainTest;
+
+    void SetUp() override;
+};
