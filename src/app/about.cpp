@@ -1,6 +1,7 @@
 #include "app/about.h"
 
 #include "config/devconfig.h"
+#include "config/language.h"
 
 #include <QHBoxLayout>
 
@@ -14,21 +15,28 @@ constexpr int kCreditRowStep = 26;
 constexpr int kRoleWidth = 170;
 
 struct Credit {
-    const char16_t* role;
-    const char16_t* text;
+    const char* role;
+    const char* text; // empty: the interface language's own name
 };
 
 // What the program is, the roles behind it, and where to get support. No people are named.
 constexpr Credit kCredits[] = {
-    {u"Програма", u"сервіс і конфігурування QEL_2"},
-    {u"Пристрій", u"QEL_2 (CH9121), версія %1"},
-    {u"Зв'язок", u"COM-порт або Ethernet (UDP)"},
-    {u"Автор програми", u"див. README"},
-    {u"Керівник проєкту", u"див. README"},
-    {u"Керівник розробки", u"див. README"},
-    {u"Файли", u"CONFIG/*.cnf, INI/qel_conn.ini"},
-    {u"Документація", u"README"},
-    {u"Підтримка", u"трекер задач проєкту (README)"},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Програма"),
+     QT_TRANSLATE_NOOP("TFormAbout", "сервіс і конфігурування QEL_2")},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Пристрій"),
+     QT_TRANSLATE_NOOP("TFormAbout", "QEL_2 (CH9121), версія %1")},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Зв'язок"),
+     QT_TRANSLATE_NOOP("TFormAbout", "COM-порт або Ethernet (UDP)")},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Автор програми"),
+     QT_TRANSLATE_NOOP("TFormAbout", "див. README")},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Керівник проєкту"),
+     QT_TRANSLATE_NOOP("TFormAbout", "див. README")},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Керівник розробки"),
+     QT_TRANSLATE_NOOP("TFormAbout", "див. README")},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Файли"), "CONFIG/*.cnf, INI/qel_conn.ini"},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Мова інтерфейсу"), ""},
+    {QT_TRANSLATE_NOOP("TFormAbout", "Підтримка"),
+     QT_TRANSLATE_NOOP("TFormAbout", "трекер задач проєкту (README)")},
 };
 
 void setBackground(QWidget* w, const QColor& color)
@@ -89,14 +97,14 @@ void TFormAbout::fillCredits()
         layout->setContentsMargins(1, 1, 8, 1);
         layout->setSpacing(8);
 
-        auto* role = new QLabel(QString::fromUtf16(c.role), panel);
+        auto* role = new QLabel(tr(c.role), panel);
         role->setTextFormat(Qt::PlainText);
         role->setFixedWidth(kRoleWidth);
         role->setIndent(8);
         setBackground(role, QColor(214, 214, 214));
 
         // The device row names the served firmware version from its one constant.
-        QString caption = QString::fromUtf16(c.text);
+        QString caption = *c.text ? tr(c.text) : InterfaceLanguageName();
         if (caption.contains(QLatin1String("%1")))
             caption = caption.arg(kSupportedVersion);
         auto* text = new QLabel(caption, panel);

@@ -3,6 +3,7 @@
 #include "app/about.h"
 #include "config/cp1251.h"
 #include "config/devconfig.h"
+#include "config/language.h"
 #include "config/operator.h"
 #include "config/program.h"
 #include "config/rd_wr_ini.h"
@@ -205,18 +206,17 @@ bool TFormMain::takeTwOption()
     case TwOption::OutOfRange:
         break;
     }
-    CurrentOperator().ask(MsgKind::Notice,
-                          QStringLiteral("Час очікування відповіді при зв'язку Ethernet"),
-                          QStringLiteral("поза припустимого діапазону (1...100000)"));
+    CurrentOperator().ask(MsgKind::Notice, tr("Час очікування відповіді при зв'язку Ethernet"),
+                          tr("поза припустимим діапазоном (1...100000)"));
     return false;
 }
 
-// "Програма qel2_serv.exe  від " and the program file's last-write date and time in the
-// locale's short date and long time formats; the time is left out at exactly midnight.
+// "Програма qel2_serv від " and the program file's last-write date and time in the interface
+// language's short date and long time formats; the time is left out at exactly midnight.
 void TFormMain::setCaption()
 {
     const QDateTime written = QFileInfo(programFile_).lastModified();
-    const QLocale locale;
+    const QLocale locale = InterfaceLocale();
     QString when = locale.toString(written.date(), QLocale::ShortFormat);
     if (written.isValid() && written.time() != QTime(0, 0)) {
         // The long time format without the time zone, as a desktop's clock shows it.
@@ -224,7 +224,12 @@ void TFormMain::setCaption()
         format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
         when += QLatin1Char(' ') + locale.toString(written.time(), format.trimmed());
     }
-    setWindowTitle(QStringLiteral("Програма qel2_serv.exe  від %1").arg(when));
+#ifdef Q_OS_WIN
+    const QString program = QStringLiteral("qel2_serv.exe");
+#else
+    const QString program = QStringLiteral("qel2_serv");
+#endif
+    setWindowTitle(tr("Програма %1 від %2").arg(program, when));
 }
 
 void TFormMain::showEvent(QShowEvent* event)

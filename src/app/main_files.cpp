@@ -55,8 +55,7 @@ bool TFormMain::offerToSave(const DeviceConfig& record, const DeviceConfig& snap
                             const QString& path)
 {
     if (record == snapshot ||
-        !CurrentOperator().ask(MsgKind::Question, QStringLiteral("Зберегти параметри у файлі?"),
-                               QString()))
+        !CurrentOperator().ask(MsgKind::Question, tr("Зберегти параметри у файлі?"), QString()))
         return true;
     QtFileDialogs dialogs(this);
     return SaveConfigFile(record, dialogs, path) != SaveOutcome::Failed;

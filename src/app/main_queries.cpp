@@ -26,10 +26,9 @@ void TFormMain::showTcpState(int port)
         return;
     }
     CurrentOperator().ask(MsgKind::Notice,
-                          QStringLiteral("Стан TCP підключення порту %1 - %2")
+                          tr("Стан TCP підключення порту %1 - %2")
                               .arg(port)
-                              .arg(state.connected() ? QStringLiteral("підключений.")
-                                                     : QStringLiteral("непідключений.")),
+                              .arg(state.connected() ? tr("підключений.") : tr("непідключений.")),
                           QString());
 }
 

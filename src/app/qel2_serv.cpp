@@ -1,6 +1,10 @@
-// The entry of qel2_serv: the main window with its start-up work, then the message loop.
+// The entry of qel2_serv: the interface language, the main window with its start-up work,
+// then the message loop.
 
 #include "app/main.h"
+#include "config/language.h"
+#include "config/program.h"
+#include "config/rd_wr_ini.h"
 #include "widgets/appoperator.h"
 
 #include <QApplication>
@@ -11,8 +15,17 @@ int main(int argc, char** argv)
     AppOperator op;
     Operator* previous = InstallOperator(&op);
 
+    // The language is chosen before any window exists, so that every form is built in it.
+    QStringList args = QApplication::arguments();
+    SetUpProgram(args.value(0));
+    const LanguageChoice language =
+        ChooseLanguage(args, ReadLanguageSetting(Program().settingsPath));
+    InstallLanguage(language.code);
+    if (!language.known)
+        op.ask(MsgKind::Notice, UnknownLanguageTitle(language.unknown), UnknownLanguageLine());
+
     {
-        TFormMain window(QApplication::arguments());
+        TFormMain window(args);
         if (window.FormCreate()) {
             window.show();
             QApplication::exec();

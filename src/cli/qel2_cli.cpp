@@ -6,7 +6,9 @@
 
 #include "cli/cli_commands.h"
 #include "config/devconfig.h"
+#include "config/language.h"
 #include "config/program.h"
+#include "config/rd_wr_ini.h"
 
 #include <QCoreApplication>
 
@@ -51,6 +53,10 @@ Both links:
   --attempts K       attempts per command or datagram, 1..5 (default 1); more attempts
                      give a device more time for the restart that ends a write
   --no-verify        write without comparing what the device reports afterwards
+Every command:
+  --lang uk|en       the language of the texts shared with the window (device results,
+                     the search report, field labels); default: Language in [QEL2_SERV] of
+                     the settings file, else uk
 Options for discover (with --device-port and --reply-port above):
   --iface NAME       search on this interface (may be repeated); without it, on the
                      interfaces that SearchInterfaces in [QEL2_SERV] of the settings file
@@ -228,15 +234,26 @@ int RunCli(const QStringList& args)
         out().flush();
         return args.size() < 2 ? ExitUsage : ExitOk;
     }
+    // The texts shared with the window (result texts, the search report, field labels) follow
+    // the interface language; the option wins over the settings file, read once its path is
+    // known.
+    QStringList rest = args;
+    LanguageChoice language = ChooseLanguage(rest, QString());
     Options o;
     QString problem;
-    if (!parse(args, o, &problem))
+    if (!parse(rest, o, &problem))
         return usage(problem);
     const ProgramSetUp setUp = SetUpProgram(args[0]);
     if (!setUp.missingDir.isEmpty())
         err() << "note: the directory " << setUp.missingDir << " could not be created" << Qt::endl;
     if (!o.ini.isEmpty())
         Program().settingsPath = o.ini;
+    if (!language.fromOption)
+        language = ChooseLanguage(rest, ReadLanguageSetting(Program().settingsPath));
+    InstallLanguage(language.code);
+    if (!language.known)
+        err() << "note: " << UnknownLanguageTitle(language.unknown) << "; " << UnknownLanguageLine()
+              << Qt::endl;
     CliOperator op;
     const struct Installed {
         explicit Installed(Operator* o) { InstallOperator(o); }

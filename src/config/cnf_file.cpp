@@ -4,6 +4,7 @@
 #include "config/group_input.h"
 #include "config/profile.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <new>
 
@@ -117,7 +118,8 @@ void normaliseLineEnds(QByteArray& bytes)
 bool decodeCnf(QByteArray& bytes, bool* utf8, QString& reason)
 {
     if (looksLikeUtf16(bytes)) {
-        reason = QStringLiteral("UTF-16 text; a configuration file is Windows-1251 text");
+        reason = QCoreApplication::translate(
+            "CnfFile", "текст у кодуванні UTF-16; файл конфігурації — текст у Windows-1251");
         return false;
     }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
@@ -257,11 +259,12 @@ bool ReadCnfFile(const QString& path, DeviceConfig& cfg, QString* error, CnfRead
     const QList<QByteArray> sections = cnfSections();
     if (std::none_of(sections.begin(), sections.end(),
                      [&ini](const QByteArray& s) { return ini.hasSection(s); }))
-        return fail(QStringLiteral("none of the sections of a configuration file"));
+        return fail(
+            QCoreApplication::translate("CnfFile", "немає жодного розділу файлу конфігурації"));
     try {
         readKeys(ini, cfg, notes);
     } catch (const std::bad_alloc&) {
-        return fail(QStringLiteral("not enough memory"));
+        return fail(QCoreApplication::translate("CnfFile", "бракує пам'яті"));
     }
     if (notes)
         notes->utf8 = utf8;
@@ -319,15 +322,18 @@ QStringList CnfReadNoteLines(const DeviceConfig& cfg, const CnfReadNotes& notes)
 {
     QStringList lines;
     if (notes.utf8)
-        lines << QStringLiteral("текст у кодуванні UTF-8; збереження запише файл у Windows-1251");
+        lines << QCoreApplication::translate(
+            "CnfFile", "текст у кодуванні UTF-8; збереження запише файл у Windows-1251");
     for (const CnfValueNote& n : notes.values) {
-        lines << QStringLiteral("[%1] %2=%3: прочитано як %4")
+        lines << QCoreApplication::translate("CnfFile", "[%1] %2=%3: прочитано як %4")
                      .arg(fromCp1251(n.section), fromCp1251(n.key), fromCp1251(n.text), n.became);
     }
     const QList<ValueRefusal> outOfRange = OutOfRangeValues(cfg, ValueUse::File);
     for (const ValueRefusal& r : outOfRange)
-        lines << QStringLiteral("%1 — поза допустимим діапазоном").arg(ValueRefusalText(r));
+        lines << QCoreApplication::translate("CnfFile", "%1 — поза допустимим діапазоном")
+                     .arg(ValueRefusalText(r));
     if (!outOfRange.isEmpty())
-        lines << QStringLiteral("Значення поза допустимим діапазоном у пристрій не записуються.");
+        lines << QCoreApplication::translate(
+            "CnfFile", "Значення поза допустимим діапазоном у пристрій не записуються.");
     return lines;
 }

@@ -35,7 +35,7 @@ struct CnfReadNotes {
 // False when there is no file, when it cannot be read (not a regular file, larger than
 // kMaxIniFileSize, no permission), when it is UTF-16 text, or when it has none of the
 // sections of a configuration file: cfg then holds the defaults of a file without keys, and
-// *error reads "Unable to read <path>", and the reason on a second line. Never throws.
+// *error reads "Не вдалося прочитати <path>", and the reason on a second line. Never throws.
 bool ReadCnfFile(const QString& path, DeviceConfig& cfg, QString* error = nullptr,
                  CnfReadNotes* notes = nullptr);
 
@@ -54,7 +54,7 @@ QString SerialUnreadNoteText();
 // are replaced in place and every other section and key is kept (an existing UTF-8 file is
 // written back in Windows-1251; a UTF-16 one is refused, as its text could not be kept). The
 // comment line of note goes into [COMMON_PAR]; the reader passes over it. On failure the old
-// file is left whole and *error reads "Unable to write to <path>", then the reason on a
+// file is left whole and *error reads "Не вдалося записати <path>", then the reason on a
 // second line.
 bool WriteCnfFile(const DeviceConfig& cfg, const QString& path, QString* error = nullptr,
                   CnfNote note = CnfNote::Keep);

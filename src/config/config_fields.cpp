@@ -2,6 +2,7 @@
 
 #include "config/rates.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace
@@ -47,61 +48,68 @@ void addPortFields(std::vector<ConfigField>& f, int port)
     const size_t i = size_t(port - 1);
     const FieldGroup group = port == 1 ? FieldGroup::Port1 : FieldGroup::Port2;
     const QString key = QStringLiteral("port%1.").arg(port);
-    const QString label = QStringLiteral("Порт %1: ").arg(port);
     auto add = [&](const char* name, const char* caption, FieldItem item,
                    std::function<QString(const PortConfig&)> text) {
-        f.push_back({key + QLatin1String(name), label + QString::fromUtf8(caption), group, item,
+        f.push_back({key + QLatin1String(name), caption, group, item,
                      [i, text](const DeviceConfig& c) { return text(c.ports[i]); }});
     };
-    add("regim", "робочий режим", FieldItem::Regim, [](const PortConfig& p) {
-        return code(p.regim, {QStringLiteral("TCP server"), QStringLiteral("TCP client"),
-                              QStringLiteral("UDP server"), QStringLiteral("UDP client")});
-    });
-    add("port", "номер порту", FieldItem::LocalPort,
+    add("regim", QT_TRANSLATE_NOOP("ConfigFields", "робочий режим"), FieldItem::Regim,
+        [](const PortConfig& p) {
+            return code(p.regim, {QStringLiteral("TCP server"), QStringLiteral("TCP client"),
+                                  QStringLiteral("UDP server"), QStringLiteral("UDP client")});
+        });
+    add("port", QT_TRANSLATE_NOOP("ConfigFields", "номер порту"), FieldItem::LocalPort,
         [](const PortConfig& p) { return QString::number(quint16(p.port)); });
-    add("remote_ip_adr", "віддалена IP адреса", FieldItem::RemoteAddress,
-        [](const PortConfig& p) { return AddressText(p.remote_ip_adr); });
-    add("remote_port", "віддалений порт", FieldItem::RemotePort,
+    add("remote_ip_adr", QT_TRANSLATE_NOOP("ConfigFields", "віддалена IP адреса"),
+        FieldItem::RemoteAddress, [](const PortConfig& p) { return AddressText(p.remote_ip_adr); });
+    add("remote_port", QT_TRANSLATE_NOOP("ConfigFields", "віддалений порт"), FieldItem::RemotePort,
         [](const PortConfig& p) { return QString::number(quint16(p.remote_port)); });
-    add("rate", "швидкість передачі", FieldItem::Rate,
+    add("rate", QT_TRANSLATE_NOOP("ConfigFields", "швидкість передачі"), FieldItem::Rate,
         [](const PortConfig& p) { return rateText(p.rate); });
-    add("port_sett[0]", "stop біти", FieldItem::StopBits, [](const PortConfig& p) {
-        return code(p.port_sett[0],
-                    {QStringLiteral("no stop bit"), QStringLiteral("one stop bit"),
-                     QStringLiteral("two stop bits"), QStringLiteral("one and a half stop bits")});
-    });
-    add("port_sett[1]", "парність", FieldItem::Parity, [](const PortConfig& p) {
-        return code(p.port_sett[1],
-                    {QStringLiteral("odd"), QStringLiteral("even"), QStringLiteral("mark"),
-                     QStringLiteral("space"), QStringLiteral("none")});
-    });
-    add("port_sett[2]", "біти даних", FieldItem::DataBits,
+    add("port_sett[0]", QT_TRANSLATE_NOOP("ConfigFields", "stop біти"), FieldItem::StopBits,
+        [](const PortConfig& p) {
+            return code(p.port_sett[0],
+                        {QStringLiteral("no stop bit"), QStringLiteral("one stop bit"),
+                         QStringLiteral("two stop bits"),
+                         QStringLiteral("one and a half stop bits")});
+        });
+    add("port_sett[1]", QT_TRANSLATE_NOOP("ConfigFields", "парність"), FieldItem::Parity,
+        [](const PortConfig& p) {
+            return code(p.port_sett[1],
+                        {QStringLiteral("odd"), QStringLiteral("even"), QStringLiteral("mark"),
+                         QStringLiteral("space"), QStringLiteral("none")});
+        });
+    add("port_sett[2]", QT_TRANSLATE_NOOP("ConfigFields", "біти даних"), FieldItem::DataBits,
         [](const PortConfig& p) { return dataBitsText(p.port_sett[2]); });
-    add("timeout", "таймаут", FieldItem::Timeout,
+    add("timeout", QT_TRANSLATE_NOOP("ConfigFields", "таймаут"), FieldItem::Timeout,
         [](const PortConfig& p) { return timeoutText(p.timeout); });
 }
 
 std::vector<ConfigField> makeFields()
 {
     std::vector<ConfigField> f;
-    f.push_back({QStringLiteral("box_name"), QStringLiteral("Найменування пристрою"),
-                 FieldGroup::Device, FieldItem::Name,
-                 [](const DeviceConfig& c) { return BoxName(c); }});
-    f.push_back({QStringLiteral("is_port2"), QStringLiteral("Порт 2: підключення"),
-                 FieldGroup::Device, FieldItem::Port2Switch, [](const DeviceConfig& c) {
+    f.push_back({QStringLiteral("box_name"),
+                 QT_TRANSLATE_NOOP("ConfigFields", "Найменування пристрою"), FieldGroup::Device,
+                 FieldItem::Name, [](const DeviceConfig& c) { return BoxName(c); }});
+    f.push_back({QStringLiteral("is_port2"),
+                 QT_TRANSLATE_NOOP("ConfigFields", "Порт 2: підключення"), FieldGroup::Device,
+                 FieldItem::Port2Switch, [](const DeviceConfig& c) {
                      return code(c.is_port2, {QStringLiteral("off"), QStringLiteral("on")});
                  }});
-    f.push_back({QStringLiteral("ip_prz"), QStringLiteral("Режим зміни параметрів IP"),
+    f.push_back({QStringLiteral("ip_prz"),
+                 QT_TRANSLATE_NOOP("ConfigFields", "Режим зміни параметрів IP"),
                  FieldGroup::Network, FieldItem::IpMode,
                  [](const DeviceConfig& c) { return ipModeText(c.net.ip_prz); }});
-    f.push_back({QStringLiteral("ip_adr"), QStringLiteral("IP-адреса контролера"),
-                 FieldGroup::Network, FieldItem::Address,
+    f.push_back({QStringLiteral("ip_adr"),
+                 QT_TRANSLATE_NOOP("ConfigFields", "IP-адреса контролера"), FieldGroup::Network,
+                 FieldItem::Address,
                  [](const DeviceConfig& c) { return AddressText(c.net.ip_adr); }});
-    f.push_back({QStringLiteral("net_mask"), QStringLiteral("Маска підмережі"), FieldGroup::Network,
-                 FieldItem::Mask,
+    f.push_back({QStringLiteral("net_mask"), QT_TRANSLATE_NOOP("ConfigFields", "Маска підмережі"),
+                 FieldGroup::Network, FieldItem::Mask,
                  [](const DeviceConfig& c) { return AddressText(c.net.net_mask); }});
-    f.push_back({QStringLiteral("gateway"), QStringLiteral("Шлюз за умовчуванням"),
-                 FieldGroup::Network, FieldItem::Gateway,
+    f.push_back({QStringLiteral("gateway"),
+                 QT_TRANSLATE_NOOP("ConfigFields", "Шлюз за умовчуванням"), FieldGroup::Network,
+                 FieldItem::Gateway,
                  [](const DeviceConfig& c) { return AddressText(c.net.gateway); }});
     addPortFields(f, 1);
     addPortFields(f, 2);
@@ -109,6 +117,15 @@ std::vector<ConfigField> makeFields()
 }
 
 } // namespace
+
+QString ConfigField::label() const
+{
+    const QString words = QCoreApplication::translate("ConfigFields", caption);
+    const int port = PortOfField(*this);
+    if (port == 0)
+        return words;
+    return QCoreApplication::translate("ConfigFields", "Порт %1: %2").arg(port).arg(words);
+}
 
 const std::vector<ConfigField>& ConfigFields()
 {
@@ -158,7 +175,7 @@ QList<FieldDifference> CompareConfigs(const DeviceConfig& a, const DeviceConfig&
         const QString first = f.text(a);
         const QString second = f.text(b);
         if (first != second)
-            out.append({f.key, f.label, first, second});
+            out.append({f.key, f.label(), first, second});
     }
     return out;
 }

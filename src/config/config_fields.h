@@ -41,13 +41,17 @@ enum class FieldItem {
 };
 
 struct ConfigField {
-    QString key;   // "port2.rate"
-    QString label; // "Порт 2: швидкість передачі"
+    QString key;         // "port2.rate"
+    const char* caption; // the field's words, untranslated: "швидкість передачі"
     FieldGroup group;
     FieldItem item;
     // The value as text: numbers in decimal, addresses dotted, the name decoded, codes with
     // their meaning in parentheses ("1 (TCP client)"). Two values differ when their texts do.
     std::function<QString(const DeviceConfig&)> text;
+
+    // The field's words as the operator reads them, in the installed language: "Порт 2:
+    // швидкість передачі" for a field of a port group, the caption alone for the others.
+    QString label() const;
 };
 
 // Every field the device holds, in the order qel2_cli prints them: the device's, the network

@@ -1,5 +1,6 @@
 #include "config/cp1251.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace
@@ -71,16 +72,19 @@ std::optional<NameRefusal> RefuseAsName(const QString& text)
         if (c.unicode() < 0x20) {
             const QString code = QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
             return NameRefusal{
-                QStringLiteral("Символ з кодом 0x%1 у найменуванні неприпустимий").arg(code),
-                QStringLiteral("(керуючі символи не допускаються)")};
+                QCoreApplication::translate("Cp1251",
+                                            "Символ з кодом 0x%1 у найменуванні неприпустимий")
+                    .arg(code),
+                QCoreApplication::translate("Cp1251", "(керуючі символи не допускаються)")};
         }
         if (encodeOne(c.unicode()) < 0) {
             // A character beyond the 16-bit range is named whole, both of its UTF-16 units.
             const bool pair =
                 c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-            return NameRefusal{QStringLiteral("Символ \"%1\" у найменуванні неприпустимий")
-                                   .arg(text.mid(i, pair ? 2 : 1)),
-                               QStringLiteral("(немає в кодуванні Windows-1251)")};
+            return NameRefusal{
+                QCoreApplication::translate("Cp1251", "Символ \"%1\" у найменуванні неприпустимий")
+                    .arg(text.mid(i, pair ? 2 : 1)),
+                QCoreApplication::translate("Cp1251", "(немає в кодуванні Windows-1251)")};
         }
     }
     return std::nullopt;

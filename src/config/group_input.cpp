@@ -4,6 +4,7 @@
 #include "config/operator.h"
 #include "config/rates.h"
 
+#include <QCoreApplication>
 #include <limits>
 
 namespace
@@ -107,35 +108,37 @@ std::array<QString, 4> OctetTexts(const IpAddress& address)
 QString InputFieldLabel(InputField field, int octet)
 {
     const auto address = [octet](const char* name) {
-        return QStringLiteral("%1 (октет %2)").arg(QString::fromUtf8(name)).arg(octet + 1);
+        return QCoreApplication::translate("GroupInput", "%1 (октет %2)")
+            .arg(QCoreApplication::translate("GroupInput", name))
+            .arg(octet + 1);
     };
     switch (field) {
     case InputField::Mode:
-        return QStringLiteral("Режим зміни параметрів IP");
+        return QCoreApplication::translate("GroupInput", "Режим зміни параметрів IP");
     case InputField::Ip:
-        return address("IP-адреса контролера");
+        return address(QT_TRANSLATE_NOOP("GroupInput", "IP-адреса контролера"));
     case InputField::Mask:
-        return address("Маска підмережі");
+        return address(QT_TRANSLATE_NOOP("GroupInput", "Маска підмережі"));
     case InputField::Gateway:
-        return address("Шлюз за умовчуванням");
+        return address(QT_TRANSLATE_NOOP("GroupInput", "Шлюз за умовчуванням"));
     case InputField::Regim:
-        return QStringLiteral("Робочий режим");
+        return QCoreApplication::translate("GroupInput", "Робочий режим");
     case InputField::Port:
-        return QStringLiteral("Номер порту");
+        return QCoreApplication::translate("GroupInput", "Номер порту");
     case InputField::RemotePort:
-        return QStringLiteral("Віддалений порт");
+        return QCoreApplication::translate("GroupInput", "Віддалений порт");
     case InputField::RemoteIp:
-        return address("Віддалена IP адреса");
+        return address(QT_TRANSLATE_NOOP("GroupInput", "Віддалена IP адреса"));
     case InputField::Rate:
-        return QStringLiteral("Швидкість передачі");
+        return QCoreApplication::translate("GroupInput", "Швидкість передачі");
     case InputField::StopBits:
-        return QStringLiteral("Stop біти");
+        return QCoreApplication::translate("GroupInput", "Stop біти");
     case InputField::Parity:
-        return QStringLiteral("Парність");
+        return QCoreApplication::translate("GroupInput", "Парність");
     case InputField::DataBits:
-        return QStringLiteral("Біти даних");
+        return QCoreApplication::translate("GroupInput", "Біти даних");
     case InputField::Timeout:
-        return QStringLiteral("Таймаут");
+        return QCoreApplication::translate("GroupInput", "Таймаут");
     }
     return QString();
 }
@@ -366,7 +369,7 @@ QList<ValueRefusal> OutOfRangeValues(const DeviceConfig& cfg, ValueUse use, Fiel
         if (use == ValueUse::SerialWrite && field.group == FieldGroup::Device)
             continue;
         if (FieldInScope(field, scope) && !InRange(field, cfg, use))
-            out.append({field.key, field.label, BareValue(field, cfg)});
+            out.append({field.key, field.label(), BareValue(field, cfg)});
     }
     return out;
 }
@@ -384,8 +387,9 @@ bool RefuseOutOfRange(const DeviceConfig& cfg, ValueUse use, FieldScope scope)
     QStringList lines;
     for (const ValueRefusal& r : refused)
         lines << ValueRefusalText(r);
-    lines << QStringLiteral("У пристрій нічого не записано.");
-    CurrentOperator().notice(QStringLiteral("Значення поза допустимим діапазоном:"), lines);
+    lines << QCoreApplication::translate("GroupInput", "У пристрій нічого не записано.");
+    CurrentOperator().notice(
+        QCoreApplication::translate("GroupInput", "Значення поза допустимим діапазоном:"), lines);
     return true;
 }
 

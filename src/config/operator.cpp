@@ -1,4 +1,5 @@
 #include "config/operator.h"
+#include <QCoreApplication>
 
 namespace
 {
@@ -31,7 +32,10 @@ QString ProgressLine(const QString& text, int step, int total)
 {
     if (total <= 0)
         return text;
-    return QStringLiteral("%1: команда %2 з %3").arg(text).arg(step).arg(total);
+    return QCoreApplication::translate("Operator", "%1: команда %2 з %3")
+        .arg(text)
+        .arg(step)
+        .arg(total);
 }
 
 Operator& CurrentOperator()

@@ -2,6 +2,7 @@
 
 #include "config/file_write.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,12 +99,13 @@ FileRead readIniFile(const QString& path, QByteArray& bytes, QString& reason)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        reason = QStringLiteral("no such file");
+        reason = QCoreApplication::translate("IniFile", "файлу немає");
         return FileRead::Missing;
     }
-    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(kMaxIniFileSize);
+    const QString tooLarge =
+        QCoreApplication::translate("IniFile", "більший за %1 байт").arg(kMaxIniFileSize);
     if (!info.isFile()) {
-        reason = QStringLiteral("not a regular file");
+        reason = QCoreApplication::translate("IniFile", "не звичайний файл");
         return FileRead::Failed;
     }
     if (info.size() > kMaxIniFileSize) {
@@ -175,12 +177,14 @@ std::optional<qint32> ParseIniInt(const QByteArray& text)
 
 QString UnableToWriteText(const QString& path)
 {
-    return QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path));
+    return QCoreApplication::translate("IniFile", "Не вдалося записати %1")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString UnableToReadText(const QString& path)
 {
-    return QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(path));
+    return QCoreApplication::translate("IniFile", "Не вдалося прочитати %1")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 IniFile::IniFile(const QByteArray& content) : text_(content)
@@ -284,7 +288,7 @@ bool IniFile::loadFile(const QString& path, IfMissing ifMissing, const Decoder& 
         }
     } catch (const std::bad_alloc&) {
         *this = IniFile();
-        reason = QStringLiteral("not enough memory");
+        reason = QCoreApplication::translate("IniFile", "бракує пам'яті");
     }
     return false;
 }
@@ -485,12 +489,13 @@ bool IniFile::save(const QString& path, QString* error) const
     // The rename of an atomic save would replace a read-only file; refuse as a direct write would.
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || !info.isWritable()))
-        return fail(info.isFile() ? QStringLiteral("the file is read-only")
-                                  : QStringLiteral("not a regular file"));
+        return fail(info.isFile() ? QCoreApplication::translate("IniFile", "файл лише для читання")
+                                  : QCoreApplication::translate("IniFile", "не звичайний файл"));
     // What is written must be readable again.
     const QByteArray bytes = toBytes();
     if (bytes.size() > kMaxIniFileSize)
-        return fail(QStringLiteral("the file would be larger than %1 bytes").arg(kMaxIniFileSize));
+        return fail(QCoreApplication::translate("IniFile", "файл став би більшим за %1 байт")
+                        .arg(kMaxIniFileSize));
     QString reason;
     if (!WriteFileReplacing(path, bytes, &reason))
         return fail(reason);

@@ -50,7 +50,7 @@ public:
 
     // Reads the file at path. Fails when the path is not a regular file, when the file is
     // larger than kMaxIniFileSize or cannot be read, and, with IfMissing::Fail, when there is
-    // no file; the document is then empty and *error reads "Unable to read <path>", and the
+    // no file; the document is then empty and *error reads "Не вдалося прочитати <path>", and the
     // reason on a second line. The type is checked before the file is opened, so a FIFO is
     // never opened. Never throws.
     //
@@ -62,7 +62,7 @@ public:
               const Decoder& decode = {});
 
     // Loads the file that save(path) is to replace, so that its other sections and keys are
-    // kept. Fails as load does, but *error reads as a failed save would: "Unable to write to
+    // kept. Fails as load does, but *error reads as a failed save would: "Не вдалося записати
     // <path>", and why the file cannot be read on a second line; writing without its
     // contents would lose them.
     bool loadForSave(const QString& path, QString* error = nullptr, const Decoder& decode = {});
@@ -95,7 +95,7 @@ public:
     // Replaces the file at path atomically with toBytes(), through WriteFileReplacing.
     // Refuses a path that is not a regular file, a read-only file, and a document larger
     // than kMaxIniFileSize. A failure (a full disk included) leaves the old file byte for
-    // byte; *error then reads "Unable to write to <path>", and the reason on a second line.
+    // byte; *error then reads "Не вдалося записати <path>", and the reason on a second line.
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:
@@ -147,7 +147,7 @@ private:
     int lastAdded_ = -1;             // the added line that ends the document, or -1
 };
 
-// The text "Unable to write to <path>" that every failed file write reports.
+// The text "Не вдалося записати <path>" that every failed file write reports.
 QString UnableToWriteText(const QString& path);
-// The text "Unable to read <path>" that every failed file read reports.
+// The text "Не вдалося прочитати <path>" that every failed file read reports.
 QString UnableToReadText(const QString& path);

@@ -3,6 +3,7 @@
 #include "config/cp1251.h"
 #include "config/profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -156,16 +157,18 @@ QString lockFailure(const QLockFile& lock, const QString& lockPath)
     case QLockFile::LockFailedError:
         return QStringLiteral("%1 is held by another program").arg(lockName);
     case QLockFile::PermissionError:
-        return QStringLiteral("cannot create %1: permission denied").arg(lockName);
+        return QCoreApplication::translate("ConnSettings", "не вдалося створити %1: немає дозволу")
+            .arg(lockName);
     case QLockFile::NoError:
     case QLockFile::UnknownError:
         break;
     }
     const QFileInfo dir(QFileInfo(lockPath).absolutePath());
     if (!dir.isDir())
-        return QStringLiteral("cannot create %1: %2 is not a directory")
+        return QCoreApplication::translate("ConnSettings",
+                                           "не вдалося створити %1: %2 не є каталогом")
             .arg(lockName, QDir::toNativeSeparators(dir.filePath()));
-    return QStringLiteral("cannot create %1").arg(lockName);
+    return QCoreApplication::translate("ConnSettings", "не вдалося створити %1").arg(lockName);
 }
 
 } // namespace
@@ -210,6 +213,17 @@ void ReadConnSettings(ConnSettingsState& state, const QString& path)
     }
     state.cur = s;
     state.saved = s;
+}
+
+QString ReadLanguageSetting(const QString& path)
+{
+    try {
+        IniFile ini;
+        ini.load(path);
+        return fromCp1251(ini.readString(kProgram, "Language")).trimmed();
+    } catch (const std::bad_alloc&) {
+        return QString();
+    }
 }
 
 AbonentBook MergeAbonentBooks(const AbonentBook& file, const AbonentBook& read,

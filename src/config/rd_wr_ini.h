@@ -99,6 +99,11 @@ ConnSettingsState& ConnSet();
 // reads as one with every key missing; the next write then refuses to replace it. Never throws.
 void ReadConnSettings(ConnSettingsState& state, const QString& path);
 
+// The interface language the settings file names (Language in [QEL2_SERV]: "uk", "en"),
+// trimmed; empty when the file, or the key, is missing or cannot be read. The program reads
+// it before its windows exist and never writes it.
+QString ReadLanguageSetting(const QString& path);
+
 // Writes the groups of state.cur that differ from the saved copy, in one atomic file
 // replacement, and takes the saved copy. Nothing to write: the file is not opened.
 // Other instances of the program may share the file, so the write holds the lock file
@@ -110,7 +115,7 @@ void ReadConnSettings(ConnSettingsState& state, const QString& path);
 // two merged by MergeAbonentBooks. When nobody else wrote the file, the bytes are those of a
 // write of the changed groups as they are here. state.cur itself is left as it is.
 // On failure (the lock cannot be had, the file cannot be read or written) the file is left
-// as it was, the saved copy is not refreshed, *error reads "Unable to write to <path>" and
+// as it was, the saved copy is not refreshed, *error reads "Не вдалося записати <path>" and
 // the reason on a second line, and false is returned.
 bool WriteConnSettings(ConnSettingsState& state, const QString& path, QString* error = nullptr);
 

@@ -2,21 +2,24 @@
 
 #include "config/operator.h"
 #include "config/rd_wr_ini.h"
+#include <QCoreApplication>
 
 namespace
 {
 
 void tellWritten()
 {
-    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Параметри записані у пристрій"),
-                          QString());
+    CurrentOperator().ask(
+        MsgKind::Notice, QCoreApplication::translate("WriteCheck", "Параметри записані у пристрій"),
+        QString());
 }
 
 } // namespace
 
 WriteCheck NotReadBack(const QString& result)
 {
-    QString reason = QStringLiteral("не вдалося прочитати параметри з пристрою");
+    QString reason =
+        QCoreApplication::translate("WriteCheck", "не вдалося прочитати параметри з пристрою");
     if (!result.isEmpty())
         reason += QStringLiteral(". ") + result;
     return {false, {}, reason};
@@ -30,13 +33,15 @@ WriteCheck CompareWritten(const DeviceConfig& written, const DeviceConfig& read,
 
 QString WriteDifferenceText(const FieldDifference& d)
 {
-    return QStringLiteral("%1: записано %2, прочитано %3").arg(d.label, d.first, d.second);
+    return QCoreApplication::translate("WriteCheck", "%1: записано %2, прочитано %3")
+        .arg(d.label, d.first, d.second);
 }
 
 void ReportWriteCheck(const WriteCheck& check)
 {
     if (!check.readBack) {
-        CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Запис не перевірено:"),
+        CurrentOperator().ask(MsgKind::Notice,
+                              QCoreApplication::translate("WriteCheck", "Запис не перевірено:"),
                               check.reason.isEmpty() ? NotReadBack().reason : check.reason);
         return;
     }
@@ -47,8 +52,9 @@ void ReportWriteCheck(const WriteCheck& check)
     QStringList lines;
     for (const FieldDifference& d : check.differences)
         lines << WriteDifferenceText(d);
-    CurrentOperator().notice(QStringLiteral("Пристрій зберіг не те, що записано:"), lines,
-                             MsgKind::Error);
+    CurrentOperator().notice(
+        QCoreApplication::translate("WriteCheck", "Пристрій зберіг не те, що записано:"), lines,
+        MsgKind::Error);
 }
 
 bool WriteAndReport(const std::function<bool()>& write, const std::function<WriteCheck()>& readBack,

@@ -13,7 +13,6 @@ namespace
 constexpr int kWidth = 548;
 constexpr int kHeight = 162;
 
-const QString kNotAll = QStringLiteral("Уведені не всі параметри");
 const QString kRangeHint = QStringLiteral("(0...255)");
 
 } // namespace
@@ -55,14 +54,13 @@ bool TFormAbonent::readAddress(IpAddress& address)
         const QString text = fields[i]->text();
         const std::optional<qint64> value = ParseWholeNumber(text);
         if (text.isEmpty()) {
-            CurrentOperator().ask(MsgKind::InputError, kNotAll, QString());
+            CurrentOperator().ask(MsgKind::InputError, tr("Уведені не всі параметри"), QString());
         } else if (!value) {
-            CurrentOperator().ask(MsgKind::InputError,
-                                  QStringLiteral("Поле IP-адреси містить не число"), kRangeHint);
+            CurrentOperator().ask(MsgKind::InputError, tr("Поле IP-адреси містить не число"),
+                                  kRangeHint);
         } else if (*value < 0 || *value > 255) {
             CurrentOperator().ask(MsgKind::InputError,
-                                  QStringLiteral("Поле IP-адреси поза припустимого діапазону"),
-                                  kRangeHint);
+                                  tr("Поле IP-адреси поза припустимим діапазоном"), kRangeHint);
         } else {
             address[size_t(i)] = quint8(*value);
             continue;
@@ -89,7 +87,7 @@ void TFormAbonent::BitBtn4Click()
 {
     const QString name = ui.Edit1->text();
     if (name.isEmpty()) {
-        CurrentOperator().ask(MsgKind::InputError, kNotAll, QString());
+        CurrentOperator().ask(MsgKind::InputError, tr("Уведені не всі параметри"), QString());
         ui.Edit1->setFocus();
         return;
     }
@@ -104,9 +102,9 @@ void TFormAbonent::BitBtn4Click()
     if (const int other = otherEntryWith(address); other >= 0) {
         const Abonent& held = book_->abonents[size_t(other)];
         if (!CurrentOperator().ask(MsgKind::Question,
-                                   QStringLiteral("Адреса %1 уже є у списку абонентів (\"%2\").")
+                                   tr("Адреса %1 уже є у списку абонентів (\"%2\").")
                                        .arg(AddressText(address), AbonentName(held)),
-                                   QStringLiteral("Записати її ще раз?"))) {
+                                   tr("Записати її ще раз?"))) {
             SelectField(ui.ip1);
             return;
         }

@@ -187,8 +187,8 @@ void TFormAbonents_List::BitBtn3Click()
 {
     if (!hasCurrentEntry())
         return;
-    if (!CurrentOperator().ask(MsgKind::Question, QStringLiteral("Ви дійсно хочете"),
-                               QStringLiteral("видалити цей абонент?")))
+    if (!CurrentOperator().ask(MsgKind::Question, tr("Ви дійсно хочете"),
+                               tr("видалити цей абонент?")))
         return;
     const BusyScope busy;
     DeleteCurrentAbonent(book_);

@@ -172,7 +172,7 @@ void TFormAll_Param::showStatus()
     QString text =
         EthernetLinkText(link_.deviceRecord.net.ip_adr) + QStringLiteral("    ") + device;
     if (!FromDevice)
-        text += QStringLiteral("    Файл %1").arg(QFileInfo(loadedPath_).fileName());
+        text += tr("    Файл %1").arg(QFileInfo(loadedPath_).fileName());
     ui.Panel2->setText(text + QLatin1Char(' '));
     if (StatusBar) {
         ShowConnParams(StatusBar);
@@ -277,7 +277,7 @@ void TFormAll_Param::ComboBox6Click()
         Record.net.ip_prz = quint8(mode); // the item of a mode outside the list keeps that mode
     ui.Label18->setFont(ui.Label2->font());
     ui.Label18->setPalette(ui.Label2->palette());
-    ui.Label18->setText(QStringLiteral("Режим"));
+    ui.Label18->setText(tr("Режим"));
     SetNetOctetsEditable(net_, mode == 0);
 }
 
@@ -289,9 +289,9 @@ bool TFormAll_Param::readPort(int index)
         return true;
     const int port = index + 1;
     ReportInputRefusal(*refusal,
-                       {QStringLiteral("Уведені не всі параметри порту %1").arg(port),
-                        QStringLiteral("Таймаут порту %1 поза припустимого діапазону").arg(port),
-                        QStringLiteral("Порт %1").arg(port)},
+                       {tr("Уведені не всі параметри порту %1").arg(port),
+                        tr("Таймаут порту %1 поза припустимим діапазоном").arg(port),
+                        tr("Порт %1").arg(port)},
                        PortFieldOf(fields, refusal->field, refusal->octet));
     return false;
 }
@@ -300,8 +300,8 @@ bool TFormAll_Param::ReadForm()
 {
     if (const auto refusal = TakeNetInput(NetInputOf(net_), Record.net)) {
         ReportInputRefusal(*refusal,
-                           {QStringLiteral("Уведені не всі параметри зв'язку Ethernet "), QString(),
-                            QStringLiteral("Параметри зв'язку Ethernet")},
+                           {tr("Уведені не всі параметри зв'язку Ethernet "), QString(),
+                            tr("Параметри зв'язку Ethernet")},
                            NetFieldOf(net_, refusal->field, refusal->octet));
         return false;
     }

@@ -27,8 +27,6 @@ constexpr int kMaxTimeOut = 5000;
 constexpr QSize kSerialPageSize(630, 256);
 constexpr QSize kEthernetPageSize(474, 212);
 
-const QString kNotAllParameters = QStringLiteral("Уведені не всі параметри");
-
 // The text of a wait field as a number. Text that is not one (pasted, or the '%' and the
 // apostrophe the key filter lets through) is reported as the toolkit reports a failed
 // number conversion; false then, and nothing may be stored.
@@ -131,7 +129,7 @@ void TFormConnect::FillAbonentList()
     for (int i = 0; i < used; ++i)
         ui.ComboBox6->addItem(AbonentName(book.abonents[std::size_t(i)]));
     if (used < kMaxAbonents)
-        ui.ComboBox6->addItem(QStringLiteral("Новий абонент"));
+        ui.ComboBox6->addItem(tr("Новий абонент"));
 
     // An index beyond the list (a settings file naming an abonent that is not there)
     // selects nothing.
@@ -154,8 +152,7 @@ void TFormConnect::BitBtn6Click()
 void TFormConnect::BitBtn1Click()
 {
     if (ui.ComboBox4->currentIndex() < 0) {
-        CurrentOperator().ask(MsgKind::InputError, QStringLiteral("Не введений тип зв'язку"),
-                              QString());
+        CurrentOperator().ask(MsgKind::InputError, tr("Не введений тип зв'язку"), QString());
         return;
     }
     const bool linked =
@@ -184,7 +181,7 @@ bool TFormConnect::acceptSerialPage()
 {
     if (ui.ComboBox1->currentIndex() < 0 || ui.ComboBox3->currentIndex() < 0 ||
         ui.Edit1->text().isEmpty() || ui.Edit2->text().isEmpty()) {
-        CurrentOperator().ask(MsgKind::InputError, kNotAllParameters, QString());
+        CurrentOperator().ask(MsgKind::InputError, tr("Уведені не всі параметри"), QString());
         return false;
     }
     int wait = 0;
@@ -197,18 +194,17 @@ bool TFormConnect::acceptSerialPage()
         QString label;
     } waits[] = {
         {ui.Edit1, wait, kMinWaitTime, kMaxWaitTime,
-         QStringLiteral("Час очікування першого байту відповіді (%1...%2)")
+         tr("Час очікування першого байту відповіді (%1...%2)")
              .arg(kMinWaitTime)
              .arg(kMaxWaitTime)},
         {ui.Edit2, timeout, kMinTimeOut, kMaxTimeOut,
-         QStringLiteral("Час очікування наступних байтів відповіді (%1...%2)")
+         tr("Час очікування наступних байтів відповіді (%1...%2)")
              .arg(kMinTimeOut)
              .arg(kMaxTimeOut)},
     };
     for (const auto& w : waits) {
         if (w.value < w.min || w.value > w.max) {
-            ShowOutOfRange(
-                RangeFieldText(QStringLiteral("Безпосередній зв'язок"), w.label, w.field->text()));
+            ShowOutOfRange(RangeFieldText(tr("Безпосередній зв'язок"), w.label, w.field->text()));
             SelectField(w.field);
             return false;
         }
@@ -241,10 +237,10 @@ bool TFormConnect::acceptEthernetPage()
     AbonentBook& book = ConnSet().cur.book;
     if (ui.ComboBox6->currentIndex() < 0) {
         CurrentOperator().ask(MsgKind::InputError,
-                              book.users_num == 0 ? QStringLiteral("Список абонентів порожній — "
-                                                                   "додайте пристрій або знайдіть "
-                                                                   "його пошуком")
-                                                  : kNotAllParameters,
+                              book.users_num == 0 ? tr("Список абонентів порожній — "
+                                                       "додайте пристрій або знайдіть "
+                                                       "його пошуком")
+                                                  : tr("Уведені не всі параметри"),
                               QString());
         return false;
     }
@@ -301,12 +297,12 @@ bool TFormConnect::ConnectDirect()
     case SerialLinkResult::Opened:
         return true;
     case SerialLinkResult::PortUnavailable:
-        CurrentOperator().ask(
-            MsgKind::Error, QStringLiteral("Комунікаційний порт СОМ%1 недоступний").arg(s.COMPort),
+        CurrentOperator().ask(MsgKind::Error,
+                              tr("Комунікаційний порт СОМ%1 недоступний").arg(s.COMPort),
 #ifdef Q_OS_WIN
-            QString());
+                              QString());
 #else
-            outcome.portError.text());
+                               outcome.portError.text());
 #endif
         return false;
     case SerialLinkResult::NoAnswer: // the exchange has asked its retry question
@@ -314,8 +310,8 @@ bool TFormConnect::ConnectDirect()
         return false;
     case SerialLinkResult::OtherVersion:
         CurrentOperator().ask(
-            MsgKind::Notice, QStringLiteral("Версія ПО пристрою %1").arg(outcome.version),
-            QStringLiteral("Програма обслуговує пристрої QEL_2 версією %1").arg(kSupportedVersion));
+            MsgKind::Notice, tr("Версія ПО пристрою %1").arg(outcome.version),
+            tr("Програма обслуговує пристрої QEL_2 версією %1").arg(kSupportedVersion));
         return false;
     }
     return false;

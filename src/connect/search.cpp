@@ -43,7 +43,7 @@ TFormSearch::TFormSearch(AbonentBook& book, const SearchOptions& options, QWidge
         ui.SearchProgress->setValue(elapsed);
         if (search_.running())
             ui.SearchStatus->setText(
-                QStringLiteral("Пошук... знайдено пристроїв: %1").arg(search_.devices().size()));
+                tr("Пошук... знайдено пристроїв: %1").arg(search_.devices().size()));
     });
     connect(&search_, &DeviceSearch::finished, this, &TFormSearch::searchFinished);
     connect(ui.BtnStop, &QPushButton::clicked, &search_, &DeviceSearch::stop);
@@ -70,7 +70,7 @@ void TFormSearch::startSearch()
 {
     ui.DeviceTable->setRowCount(0);
     ui.SearchLog->clear();
-    ui.SearchStatus->setText(QStringLiteral("Пошук..."));
+    ui.SearchStatus->setText(tr("Пошук..."));
     setRunning(true);
     search_.start(options_); // a search that cannot start has already finished
 }
@@ -101,11 +101,11 @@ void TFormSearch::showDevice(int index)
 
     QStringList notes;
     if (inBook)
-        notes << QStringLiteral("вже у списку абонентів");
+        notes << tr("вже у списку абонентів");
     if (d.version >= 0 && !d.supported())
-        notes << QStringLiteral("версія %1 не обслуговується").arg(d.version);
+        notes << tr("версія %1 не обслуговується").arg(d.version);
     if (!d.haveConfig)
-        notes << QStringLiteral("конфігурацію не прочитано");
+        notes << tr("конфігурацію не прочитано");
     table->setItem(index, ColName, cell(d.name()));
     table->setItem(index, ColAddress, cell(d.address.toString()));
     table->setItem(index, ColVersion,
@@ -120,8 +120,8 @@ void TFormSearch::searchFinished()
     for (int i = 0; i < int(search_.devices().size()); ++i)
         showDevice(i); // the last word on every row
     const int found = int(search_.devices().size());
-    ui.SearchStatus->setText(found == 0 ? QStringLiteral("Пристроїв не знайдено")
-                                        : QStringLiteral("Знайдено пристроїв: %1").arg(found));
+    ui.SearchStatus->setText(found == 0 ? tr("Пристроїв не знайдено")
+                                        : tr("Знайдено пристроїв: %1").arg(found));
     ui.SearchLog->setPlainText(search_.explanation().join(QLatin1Char('\n')));
     ui.SearchProgress->setValue(ui.SearchProgress->maximum()); // stopped or over: done
     setRunning(false);
@@ -153,13 +153,11 @@ void TFormSearch::BtnAddClick()
     for (int i = 0; i < int(devices.size()); ++i)
         showDevice(i);
     if (notAdded > 0) {
-        CurrentOperator().ask(
-            MsgKind::Notice,
-            QStringLiteral("Список абонентів заповнений (%1 абонентів)").arg(kMaxAbonents),
-            QStringLiteral("Додано: %1, не додано: %2").arg(added).arg(notAdded));
-    } else {
         CurrentOperator().ask(MsgKind::Notice,
-                              QStringLiteral("Додано до списку абонентів: %1").arg(added),
+                              tr("Список абонентів заповнений (%1 абонентів)").arg(kMaxAbonents),
+                              tr("Додано: %1, не додано: %2").arg(added).arg(notAdded));
+    } else {
+        CurrentOperator().ask(MsgKind::Notice, tr("Додано до списку абонентів: %1").arg(added),
                               QString());
     }
 }

@@ -43,9 +43,9 @@ void TFormConfig::FormShow()
     setFixedSize(kSize);
     // The file comes first, so that it stays in sight when the caption is too long for the
     // hub's width and the window system shortens it.
-    setWindowTitle(QStringLiteral("%1 — Параметри конфігурування пристрою")
-                       .arg(filePath_.isEmpty() ? QStringLiteral("Новий файл")
-                                                : QFileInfo(filePath_).fileName()));
+    setWindowTitle(
+        tr("%1 — Параметри конфігурування пристрою")
+            .arg(filePath_.isEmpty() ? tr("Новий файл") : QFileInfo(filePath_).fileName()));
     work_ = target_;
     ui.BitBtn2->setVisible(mode_ == EditMode::AcceptInto);
     ui.BitBtn3->setVisible(mode_ == EditMode::WriteDevice);

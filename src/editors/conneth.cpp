@@ -73,7 +73,7 @@ void TFormConEth::ComboBox1Click()
         record_.net.ip_prz = quint8(mode);
     ui.Label14->setFont(ui.Label1->font());
     ui.Label14->setPalette(ui.Label1->palette());
-    ui.Label14->setText(QStringLiteral("Режим"));
+    ui.Label14->setText(tr("Режим"));
     SetNetOctetsEditable(fields_, mode == 0);
 }
 
@@ -81,10 +81,9 @@ void TFormConEth::BitBtn1Click()
 {
     NetConfig net = record_.net;
     if (const auto refusal = TakeNetInput(NetInputOf(fields_), net)) {
-        ReportInputRefusal(*refusal,
-                           {QStringLiteral("Уведені не всі параметри"), QString(),
-                            QStringLiteral("Параметри зв'язку Ethernet")},
-                           NetFieldOf(fields_, refusal->field, refusal->octet));
+        ReportInputRefusal(
+            *refusal, {tr("Уведені не всі параметри"), QString(), tr("Параметри зв'язку Ethernet")},
+            NetFieldOf(fields_, refusal->field, refusal->octet));
         return;
     }
 

@@ -30,7 +30,7 @@ void TFormPort_Param::FormShow()
 {
     setFixedSize(kSize);
     work_ = group_;
-    setWindowTitle(QStringLiteral("Параметри Ethernet-порту %1").arg(port_));
+    setWindowTitle(tr("Параметри Ethernet-порту %1").arg(port_));
 
     ShowPortInput(fields_, PortInputFrom(work_));
 
@@ -60,9 +60,8 @@ void TFormPort_Param::BitBtn3Click()
 {
     if (const auto refusal = TakePortInput(PortInputOf(fields_), work_)) {
         ReportInputRefusal(*refusal,
-                           {QStringLiteral("Уведені не всі параметри"),
-                            QStringLiteral("Таймаут поза припустимого діапазону"),
-                            QStringLiteral("Порт %1").arg(port_)},
+                           {tr("Уведені не всі параметри"),
+                            tr("Таймаут поза припустимим діапазоном"), tr("Порт %1").arg(port_)},
                            PortFieldOf(fields_, refusal->field, refusal->octet));
         return;
     }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <QCoreApplication>
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
@@ -78,11 +79,13 @@ QString ComOpenError::text() const
     // Joining a group helps only when the group may use the device; joining root never is
     // the answer.
     if (groupReadWrite && !group.isEmpty() && group != QStringLiteral("root"))
-        return line + QStringLiteral(". Користувач має входити до групи %1, якій належить "
+        return line + QCoreApplication::translate(
+                          "ComPort", ". Користувач має входити до групи %1, якій належить "
                                      "пристрій (після додавання до групи слід увійти в систему "
                                      "знову)")
                           .arg(group);
-    return line + QStringLiteral(". Доступ до пристрою %1 має надати адміністратор, наприклад "
+    return line + QCoreApplication::translate(
+                      "ComPort", ". Доступ до пристрою %1 має надати адміністратор, наприклад "
                                  "правилом udev (MODE=\"0660\", GROUP=\"dialout\")")
                       .arg(device);
 }
@@ -97,9 +100,11 @@ ComLineSettings ComLineFor(qint32 baudRate, int dataBits, int parityCode, int st
                                                : QSerialPort::NoParity;
     line.stopBits = stopBitsCode == ComTwoStop ? QSerialPort::TwoStop : QSerialPort::OneStop;
     if (line.dataBits == 4)
-        line.refused = QStringLiteral("4 біти даних не підтримуються драйвером порту");
+        line.refused =
+            QCoreApplication::translate("ComPort", "4 біти даних не підтримуються драйвером порту");
     else if (stopBitsCode == ComOneAndHalfStop)
-        line.refused = QStringLiteral("1,5 стопового біта не підтримуються драйвером порту");
+        line.refused = QCoreApplication::translate(
+            "ComPort", "1,5 стопового біта не підтримуються драйвером порту");
     return line;
 }
 
@@ -192,7 +197,8 @@ std::unique_ptr<QSerialPort> OpenComPort(int n, qint32 baudRate, int dataBits, i
     const QString device = ComPortDevice(n);
     if (device.isEmpty()) {
         fail(error, device,
-             QStringLiteral("COM%1 не відповідає жоден пристрій (див. розділ [COM_PORTS] "
+             QCoreApplication::translate(
+                 "ComPort", "COM%1 не відповідає жоден пристрій (див. розділ [COM_PORTS] "
                             "файлу qel_conn.ini)")
                  .arg(n),
              QSerialPort::DeviceNotFoundError);
@@ -205,7 +211,8 @@ std::unique_ptr<QSerialPort> OpenComPort(int n, qint32 baudRate, int dataBits, i
         return nullptr;
     }
     if (inQueue < 0 || outQueue < 0) {
-        fail(error, device, QStringLiteral("неправильний розмір черги порту"),
+        fail(error, device,
+             QCoreApplication::translate("ComPort", "неправильний розмір черги порту"),
              QSerialPort::UnsupportedOperationError);
         return nullptr;
     }
@@ -221,7 +228,8 @@ std::unique_ptr<QSerialPort> OpenComPort(int n, qint32 baudRate, int dataBits, i
             if (accessible(device)) {
                 error->busy = true;
                 error->reason =
-                    QStringLiteral("порт зайнятий іншою програмою (%1)").arg(port->errorString());
+                    QCoreApplication::translate("ComPort", "порт зайнятий іншою програмою (%1)")
+                        .arg(port->errorString());
             } else {
                 error->denied = true;
                 setOwningGroup(device, *error);

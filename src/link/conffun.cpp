@@ -4,6 +4,7 @@
 #include "config/operator.h"
 #include "link/serial_exchange.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -162,13 +163,16 @@ private:
     QString stopNote(quint8 code) const
     {
         if (code == Cmd::Save)
-            return QStringLiteral("Невідомо, чи пристрій зберіг нові параметри: прочитайте їх");
+            return QCoreApplication::translate(
+                "ConfFun", "Невідомо, чи пристрій зберіг нові параметри: прочитайте їх");
         if (code == Cmd::Restart && saved_)
-            return QStringLiteral(
-                "Нові параметри збережено; вони діятимуть після перезапуску пристрою");
+            return QCoreApplication::translate(
+                "ConfFun", "Нові параметри збережено; вони діятимуть після перезапуску пристрою");
         if (saved_)
-            return QStringLiteral("Пристрій зберіг лише частину нових параметрів: прочитайте їх");
-        return QStringLiteral(
+            return QCoreApplication::translate(
+                "ConfFun", "Пристрій зберіг лише частину нових параметрів: прочитайте їх");
+        return QCoreApplication::translate(
+            "ConfFun",
             "Нові параметри не збережено: після перезапуску пристрій працюватиме з попередніми");
     }
 
@@ -280,7 +284,8 @@ WriteCheck compareSent(const DeviceConfig& written, const DeviceConfig& read, Fi
 bool ReadNetConfig(LinkContext& ctx, NetConfig& net)
 {
     BusyScope busy;
-    const Progress progress(QStringLiteral("Читання мережевих параметрів"), kNetReadCommands);
+    const Progress progress(QCoreApplication::translate("ConfFun", "Читання мережевих параметрів"),
+                            kNetReadCommands);
     net.ip_prz = 255;
     return read(ctx, Cmd::ReadIp, net.ip_adr) && read(ctx, Cmd::ReadMask, net.net_mask) &&
            read(ctx, Cmd::ReadGateway, net.gateway);
@@ -291,7 +296,7 @@ bool WriteNetConfig(LinkContext& ctx, const NetConfig& net, CommandFailure* fail
     if (RefuseOutOfRange(net, ValueUse::SerialWrite))
         return refused(failure);
     return runWrite(
-        ctx, QStringLiteral("Запис мережевих параметрів"),
+        ctx, QCoreApplication::translate("ConfFun", "Запис мережевих параметрів"),
         [&net](Sequence& s) { writeNet(s, net); }, failure);
 }
 
@@ -300,7 +305,8 @@ bool ReadPortConfig(LinkContext& ctx, int port, PortConfig& group)
     if (!validPort(port))
         return false;
     BusyScope busy;
-    const Progress progress(QStringLiteral("Читання порту %1").arg(port), kPortReadCommands);
+    const Progress progress(QCoreApplication::translate("ConfFun", "Читання порту %1").arg(port),
+                            kPortReadCommands);
     const Cmd::PortCodes& c = Cmd::ReadPort[size_t(port - 1)];
     // The integers of the packed group are read into aligned copies and stored back; a field
     // that is not read keeps what the caller put there.
@@ -329,7 +335,7 @@ bool WritePortConfig(LinkContext& ctx, int port, const PortConfig& group, Comman
     if (RefuseOutOfRange(port, group, ValueUse::SerialWrite))
         return refused(failure);
     return runWrite(
-        ctx, QStringLiteral("Запис порту %1").arg(port),
+        ctx, QCoreApplication::translate("ConfFun", "Запис порту %1").arg(port),
         [port, &group](Sequence& s) { writePort(s, port, group); }, failure);
 }
 
@@ -339,7 +345,7 @@ bool ReadDeviceConfig(LinkContext& ctx, DeviceConfig& cfg)
     cfg.box_vers = kSupportedVersion;
     // One wait cursor and one count over the three groups.
     BusyScope busy;
-    const Progress progress(QStringLiteral("Читання конфігурації"),
+    const Progress progress(QCoreApplication::translate("ConfFun", "Читання конфігурації"),
                             kNetReadCommands + 2 * kPortReadCommands);
     return ReadNetConfig(ctx, cfg.net) && ReadPortConfig(ctx, 1, cfg.ports[0]) &&
            ReadPortConfig(ctx, 2, cfg.ports[1]);
@@ -350,7 +356,7 @@ bool WriteDeviceConfig(LinkContext& ctx, const DeviceConfig& cfg, CommandFailure
     if (RefuseOutOfRange(cfg, ValueUse::SerialWrite))
         return refused(failure);
     return runWrite(
-        ctx, QStringLiteral("Запис конфігурації"),
+        ctx, QCoreApplication::translate("ConfFun", "Запис конфігурації"),
         [&cfg](Sequence& s) {
             writeNet(s, cfg.net);
             if (s.ok())
@@ -364,8 +370,8 @@ bool WriteDeviceConfig(LinkContext& ctx, const DeviceConfig& cfg, CommandFailure
 bool CommitConfig(LinkContext& ctx, CommitWhich which, CommandFailure* failure)
 {
     return runWrite(
-        ctx, QStringLiteral("Збереження параметрів"), [which](Sequence& s) { commit(s, which); },
-        failure);
+        ctx, QCoreApplication::translate("ConfFun", "Збереження параметрів"),
+        [which](Sequence& s) { commit(s, which); }, failure);
 }
 
 bool SerialLinkReads(const ConfigField& field)

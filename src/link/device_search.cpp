@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_LINUX
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -42,15 +43,18 @@ QString requestName(const ConfigBlock& request)
 {
     switch (KindOfReply(request)) {
     case EthReply::FirstConnect:
-        return QStringLiteral("перша команда з'єднання (CH9121_CFG_FLAG 0x04)");
+        return QCoreApplication::translate("DeviceSearch",
+                                           "перша команда з'єднання (CH9121_CFG_FLAG 0x04)");
     case EthReply::SecondConnect:
-        return QStringLiteral("друга команда з'єднання (NET_MODULE_COMM 0x04)");
+        return QCoreApplication::translate("DeviceSearch",
+                                           "друга команда з'єднання (NET_MODULE_COMM 0x04)");
     case EthReply::Config:
-        return QStringLiteral("читання конфігурації (CH9121_CFG_FLAG 0x02)");
+        return QCoreApplication::translate("DeviceSearch",
+                                           "читання конфігурації (CH9121_CFG_FLAG 0x02)");
     case EthReply::Unknown:
         break;
     }
-    return QStringLiteral("запит");
+    return QCoreApplication::translate("DeviceSearch", "запит");
 }
 
 bool sameAddress(const QHostAddress& a, const QHostAddress& b)
@@ -109,8 +113,9 @@ bool DeviceSearch::start(const SearchOptions& options)
     }
     receive_ = std::make_unique<QUdpSocket>();
     if (!receive_->bind(QHostAddress::AnyIPv4, options_.replyPort)) {
-        report_.bindError =
-            QStringLiteral("UDP-порт %1: %2").arg(options_.replyPort).arg(receive_->errorString());
+        report_.bindError = QCoreApplication::translate("DeviceSearch", "UDP-порт %1: %2")
+                                .arg(options_.replyPort)
+                                .arg(receive_->errorString());
         finish();
         return false;
     }
@@ -120,14 +125,15 @@ bool DeviceSearch::start(const SearchOptions& options)
         auto socket = std::make_unique<QUdpSocket>();
         if (!socket->bind(t.source, 0)) {
             report_.sendFailures.append(
-                QStringLiteral("%1, адреса %2: %3")
+                QCoreApplication::translate("DeviceSearch", "%1, адреса %2: %3")
                     .arg(t.interfaceName, t.source.toString(), socket->errorString()));
             socket.reset();
         } else if (t.bindToInterface) {
             const QString why = bindToInterface(*socket, t.interfaceName);
             if (!why.isEmpty())
-                report_.notes.append(QStringLiteral("%1: %2 без прив'язки до інтерфейсу (%3), "
-                                                    "запит може вийти через інший")
+                report_.notes.append(QCoreApplication::translate(
+                                         "DeviceSearch", "%1: %2 без прив'язки до інтерфейсу (%3), "
+                                                         "запит може вийти через інший")
                                          .arg(t.interfaceName, t.target.toString(), why));
         }
         send_.push_back(std::move(socket));
@@ -195,7 +201,7 @@ void DeviceSearch::send(const ConfigBlock& request, int targetIndex)
         ++report_.requestsSent;
         return;
     }
-    report_.sendFailures.append(QStringLiteral("%1 на %2 з %3: %4")
+    report_.sendFailures.append(QCoreApplication::translate("DeviceSearch", "%1 на %2 з %3: %4")
                                     .arg(requestName(request), t.target.toString(),
                                          t.source.toString(), socket.errorString()));
 }
@@ -272,10 +278,11 @@ void DeviceSearch::ignore(const QHostAddress& from, int size, const QString& rea
 void DeviceSearch::take(const QByteArray& datagram, const QHostAddress& from, int interfaceIndex)
 {
     if (datagram.size() != kDatagramSize) {
-        ignore(from, int(datagram.size()),
-               QStringLiteral("неправильна довжина: %1 байт замість %2")
-                   .arg(datagram.size())
-                   .arg(kDatagramSize));
+        ignore(
+            from, int(datagram.size()),
+            QCoreApplication::translate("DeviceSearch", "неправильна довжина: %1 байт замість %2")
+                .arg(datagram.size())
+                .arg(kDatagramSize));
         return;
     }
     ConfigBlock reply{};
@@ -294,7 +301,7 @@ void DeviceSearch::take(const QByteArray& datagram, const QHostAddress& from, in
     case EthReply::Unknown:
         break;
     }
-    ignore(from, kDatagramSize, QStringLiteral("невідома сигнатура"));
+    ignore(from, kDatagramSize, QCoreApplication::translate("DeviceSearch", "невідома сигнатура"));
 }
 
 // The version of the device at from: kept with the device when it is listed already, else
@@ -366,7 +373,8 @@ void DeviceSearch::takeConfig(const ConfigBlock& reply, const QHostAddress& from
             ++report_.duplicates;
             return;
         }
-        ignore(from, kDatagramSize, QStringLiteral("конфігурація, якої не запитували"));
+        ignore(from, kDatagramSize,
+               QCoreApplication::translate("DeviceSearch", "конфігурація, якої не запитували"));
         return;
     }
     const int index = reading_;

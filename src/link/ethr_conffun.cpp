@@ -8,6 +8,7 @@
 
 #include <QUdpSocket>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 
@@ -120,13 +121,13 @@ bool openSockets(LinkContext& ctx)
 {
     ctx.sendSocket = std::make_unique<QUdpSocket>();
     if (!ctx.sendSocket->bind(QHostAddress::AnyIPv4, 0)) {
-        notice(QStringLiteral("Помилка визову socket "), QString());
+        notice(QCoreApplication::translate("EthrConfFun", "Помилка визову socket "), QString());
         return false;
     }
     ctx.receiveSocket = std::make_unique<QUdpSocket>();
     if (!ctx.receiveSocket->bind(QHostAddress::AnyIPv4, ctx.localPort)) {
-        notice(QStringLiteral("Помилка bind socket "),
-               QStringLiteral("Error = %1 (UDP-порт %2: %3)")
+        notice(QCoreApplication::translate("EthrConfFun", "Помилка bind socket "),
+               QCoreApplication::translate("EthrConfFun", "Error = %1 (UDP-порт %2: %3)")
                    .arg(int(ctx.receiveSocket->error()))
                    .arg(ctx.localPort)
                    .arg(ctx.receiveSocket->errorString()));
@@ -157,21 +158,24 @@ bool connectTo(LinkContext& ctx, const IpAddress& address)
     ctx.takeAnySender = IsBroadcastAddress(ctx.deviceAddress);
     ctx.replyTimeout = Program().ethTimeout * 1000; // µs
 
-    const QString connecting = QStringLiteral("З'єднання з пристроєм");
+    const QString connecting = QCoreApplication::translate("EthrConfFun", "З'єднання з пристроєм");
     if (!exchangeAsking(ctx, FirstConnectRequest(), connecting,
-                        QStringLiteral("Не виконана перша команда з'єднання з пристроєм.")))
+                        QCoreApplication::translate(
+                            "EthrConfFun", "Не виконана перша команда з'єднання з пристроєм.")))
         return false;
     const int version = VersionOfReply(replyOf(ctx));
     if (!exchangeAsking(ctx, SecondConnectRequest(), connecting,
-                        QStringLiteral("Не виконана друга команда з'єднання з пристроєм.")))
+                        QCoreApplication::translate(
+                            "EthrConfFun", "Не виконана друга команда з'єднання з пристроєм.")))
         return false;
     ctx.deviceMac = MacOfReply(replyOf(ctx));
     if (!IsServedVersion(version)) {
-        notice(
-            QStringLiteral("Версія пристрою %1. MAC_адр. %2")
-                .arg(version)
-                .arg(MacText(ctx.deviceMac)),
-            QStringLiteral("Програма обслуговує пристрої QEL_2 версією %1").arg(kSupportedVersion));
+        notice(QCoreApplication::translate("EthrConfFun", "Версія пристрою %1. MAC_адр. %2")
+                   .arg(version)
+                   .arg(MacText(ctx.deviceMac)),
+               QCoreApplication::translate("EthrConfFun",
+                                           "Програма обслуговує пристрої QEL_2 версією %1")
+                   .arg(kSupportedVersion));
         return false;
     }
     if (!ReadConfigEth(ctx))
@@ -287,8 +291,9 @@ bool ConnectEthernet(LinkContext& ctx, const IpAddress& address)
 bool ReadConfigEth(LinkContext& ctx)
 {
     if (!exchangeAsking(ctx, ReadConfigRequest(ctx.deviceMac),
-                        QStringLiteral("Читання конфігурації"),
-                        QStringLiteral("Не виконано читання конфігурації пристрою")))
+                        QCoreApplication::translate("EthrConfFun", "Читання конфігурації"),
+                        QCoreApplication::translate("EthrConfFun",
+                                                    "Не виконано читання конфігурації пристрою")))
         return false;
     ctx.configBlock = replyOf(ctx);
     BlockToRecord(ctx.configBlock, ctx.deviceRecord);
@@ -307,15 +312,15 @@ bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowle
     req[kCommandAt] = kCmdWrite;
     std::copy(std::begin(kWriteMark), std::end(kWriteMark), req.begin() + kWriteMarkAt);
     ctx.stopNote.clear();
-    const bool written =
-        exchangeAsking(ctx, req, QStringLiteral("Запис конфігурації"),
-                       QStringLiteral("Не виконано запис конфігурації в пристрій"));
+    const bool written = exchangeAsking(
+        ctx, req, QCoreApplication::translate("EthrConfFun", "Запис конфігурації"),
+        QCoreApplication::translate("EthrConfFun", "Не виконано запис конфігурації в пристрій"));
     if (acknowledged)
         *acknowledged = written;
     if (ctx.resultCode == LinkResult::Stopped) {
         // Stopped before the answer came: the device may or may not have taken the block.
-        ctx.stopNote =
-            QStringLiteral("Невідомо, чи пристрій прийняв нові параметри: прочитайте їх");
+        ctx.stopNote = QCoreApplication::translate(
+            "EthrConfFun", "Невідомо, чи пристрій прийняв нові параметри: прочитайте їх");
         return false;
     }
     {

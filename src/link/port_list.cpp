@@ -9,6 +9,7 @@
 #include <QSerialPortInfo>
 #include <QSet>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace
@@ -35,8 +36,8 @@ QString adapterText(const SerialPortRecord& port)
     if (!port.manufacturer.isEmpty() && !text.contains(port.manufacturer, Qt::CaseInsensitive))
         text = text.isEmpty() ? port.manufacturer : port.manufacturer + QLatin1Char(' ') + text;
     if (!port.serialNumber.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("с/н ") +
-                port.serialNumber;
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) +
+                QCoreApplication::translate("PortList", "с/н ") + port.serialNumber;
     return text;
 }
 

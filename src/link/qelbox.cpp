@@ -1,10 +1,13 @@
 #include "link/qelbox.h"
 
+#include "config/language.h"
 #include "config/operator.h"
 #include "config/write_check.h"
 
 #include <QSerialPort>
 #include <QUdpSocket>
+
+#include <QCoreApplication>
 
 #include <utility>
 
@@ -49,28 +52,27 @@ void InitLinkContext(LinkContext& ctx)
 namespace
 {
 
-// The operator's words for each result code, in the order of the codes.
-const std::array<QString, kLinkResultCount>& resultTexts()
-{
-    static const std::array<QString, kLinkResultCount> texts = {
-        QStringLiteral("Команда виконана"),
-        QStringLiteral("Збій під час операції запису"),
-        QStringLiteral("Збій під час операції читання"),
-        QStringLiteral("Пристрій не відповідає"),
-        QStringLiteral("Відповідь отримана не повністю (перевищено час між байтами)"),
-        QStringLiteral("Обмін припинено на вимогу оператора"),
-        QStringLiteral("Неправильна довжина відповіді від пристрою"),
-        QStringLiteral("Ithernet. Не виконано команду sendto (надсилання запиту)"),
-        QStringLiteral("Ithernet. Не виконано команду recvfrom (отримання відповіді)"),
-        QStringLiteral("Ithernet. Перевищено час отримання відповіді на запит"),
-        QStringLiteral("Ithernet. Неправильна довжина відповіді на запит"),
-    };
-    return texts;
-}
+// The operator's words for each result code, in the order of the codes; translated when shown.
+constexpr const char* kResultTexts[kLinkResultCount] = {
+    QT_TRANSLATE_NOOP("LinkResult", "Команда виконана"),
+    QT_TRANSLATE_NOOP("LinkResult", "Збій під час операції запису"),
+    QT_TRANSLATE_NOOP("LinkResult", "Збій під час операції читання"),
+    QT_TRANSLATE_NOOP("LinkResult", "Пристрій не відповідає"),
+    QT_TRANSLATE_NOOP("LinkResult", "Відповідь отримана не повністю (перевищено час між байтами)"),
+    QT_TRANSLATE_NOOP("LinkResult", "Обмін припинено на вимогу оператора"),
+    QT_TRANSLATE_NOOP("LinkResult", "Неправильна довжина відповіді від пристрою"),
+    QT_TRANSLATE_NOOP("LinkResult", "Ethernet. Не виконано команду sendto (надсилання запиту)"),
+    QT_TRANSLATE_NOOP("LinkResult", "Ethernet. Не виконано команду recvfrom (отримання відповіді)"),
+    QT_TRANSLATE_NOOP("LinkResult", "Ethernet. Перевищено час отримання відповіді на запит"),
+    QT_TRANSLATE_NOOP("LinkResult", "Ethernet. Неправильна довжина відповіді на запит"),
+};
 
-// "датаграму", "датаграми" or "датаграм", as the number before it asks.
+// "датаграму", "датаграми" or "датаграм", as the number before it asks. The Ukrainian forms
+// follow the sources' own rule; a translation brings its own plural forms.
 QString datagramsWord(int n)
 {
+    if (!InterfaceIsUkrainian())
+        return QCoreApplication::translate("LinkResult", "датаграм", nullptr, n);
     const int last = n % 10;
     const int lastTwo = n % 100;
     if (last == 1 && lastTwo != 11)
@@ -94,8 +96,8 @@ QString droppedText(const LinkContext& ctx)
         named += d.count;
     }
     if (named < ctx.droppedCount)
-        parts << QStringLiteral("та інші");
-    return QStringLiteral("відкинуто %1 %2: %3")
+        parts << QCoreApplication::translate("LinkResult", "та інші");
+    return QCoreApplication::translate("LinkResult", "відкинуто %1 %2: %3")
         .arg(ctx.droppedCount)
         .arg(datagramsWord(ctx.droppedCount), parts.join(QStringLiteral("; ")));
 }
@@ -107,7 +109,7 @@ QString ResultText(const LinkContext& ctx)
     const int code = int(ctx.resultCode);
     if (code < 0 || code >= kLinkResultCount)
         return QString();
-    const QString& text = resultTexts()[size_t(code)];
+    const QString text = QCoreApplication::translate("LinkResult", kResultTexts[code]);
     if (ctx.resultCode == LinkResult::UdpTimeout && ctx.droppedCount > 0)
         return text + QStringLiteral("; ") + droppedText(ctx);
     return text;
@@ -118,7 +120,8 @@ bool TellIfStopped(LinkContext& ctx)
     if (ctx.resultCode != LinkResult::Stopped)
         return false;
     ctx.resultCode = LinkResult::Ok;
-    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Операцію скасовано"),
+    CurrentOperator().ask(MsgKind::Notice,
+                          QCoreApplication::translate("LinkResult", "Операцію скасовано"),
                           std::exchange(ctx.stopNote, QString()));
     return true;
 }
@@ -130,7 +133,7 @@ WriteCheck ReadBackFailure(const LinkContext& ctx)
 
 QString ExchangeStatusText()
 {
-    return QStringLiteral("Обмін...");
+    return QCoreApplication::translate("LinkResult", "Обмін...");
 }
 
 void ShowExchangeStatus(const LinkContext& ctx, bool running)

@@ -2,6 +2,7 @@
 
 #include <QNetworkInterface>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace
@@ -83,17 +84,19 @@ QList<SearchTarget> PlanSearch(const QList<InterfaceInfo>& interfaces, const QSt
         const bool known = std::any_of(interfaces.begin(), interfaces.end(),
                                        [&](const InterfaceInfo& i) { return i.name == name; });
         if (!known)
-            skip(QStringLiteral("%1: такого інтерфейсу немає").arg(name));
+            skip(
+                QCoreApplication::translate("SearchPlan", "%1: такого інтерфейсу немає").arg(name));
     }
     for (const InterfaceInfo& i : interfaces) {
         if (!chosen.isEmpty() && !chosen.contains(i.name))
             continue;
         if (!i.up) {
-            skip(QStringLiteral("%1: не працює").arg(i.name));
+            skip(QCoreApplication::translate("SearchPlan", "%1: не працює").arg(i.name));
             continue;
         }
         if (!i.loopback && !i.canBroadcast) {
-            skip(QStringLiteral("%1: не підтримує широкомовних запитів").arg(i.name));
+            skip(QCoreApplication::translate("SearchPlan", "%1: не підтримує широкомовних запитів")
+                     .arg(i.name));
             continue;
         }
         bool any = false;
@@ -112,7 +115,7 @@ QList<SearchTarget> PlanSearch(const QList<InterfaceInfo>& interfaces, const QSt
                 out.append({i.name, a.ip, a.netmask, kLimitedBroadcast, true});
         }
         if (!any)
-            skip(QStringLiteral("%1: немає адреси IPv4").arg(i.name));
+            skip(QCoreApplication::translate("SearchPlan", "%1: немає адреси IPv4").arg(i.name));
     }
     return out;
 }

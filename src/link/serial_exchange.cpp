@@ -4,6 +4,7 @@
 #include "link/comportfunctions.h"
 #include "link/exchangeguard.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QThread>
@@ -232,10 +233,12 @@ bool ExecCommand(LinkContext& ctx, quint8 code, const quint8* data, int n)
         QString line1;
         QString line2;
         if (ctx.resultCode == LinkResult::NoReply) {
-            line1 = QStringLiteral("Пристрій не відповідає. Увага! Тумблер режиму роботи");
-            line2 = QStringLiteral("повинен бути встановлений в положення \"Конфігурування \"");
+            line1 = QCoreApplication::translate(
+                "SerialExchange", "Пристрій не відповідає. Увага! Тумблер режиму роботи");
+            line2 = QCoreApplication::translate(
+                "SerialExchange", "повинен бути встановлений в положення \"Конфігурування \"");
         } else {
-            line1 = QStringLiteral("Не виконана команда (0x) %1")
+            line1 = QCoreApplication::translate("SerialExchange", "Не виконана команда (0x) %1")
                         .arg(QString::number(code, 16).toUpper());
             line2 = ResultText(ctx);
         }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QUdpSocket>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -81,23 +82,25 @@ std::optional<LinkResult> takeDatagram(LinkContext& ctx, QUdpSocket& in, int com
     };
     if (!ctx.takeAnySender &&
         !sender.isEqual(ctx.deviceAddress, QHostAddress::TolerantConversion)) {
-        noteDropped(ctx, sender, QStringLiteral("чужа адреса"));
+        noteDropped(ctx, sender, QCoreApplication::translate("UdpExchange", "чужа адреса"));
         return std::nullopt;
     }
     if (!whole) {
         if (!ctx.takeAnySender)
             return take(LinkResult::UdpWrongLength);
-        noteDropped(ctx, sender, QStringLiteral("неправильна довжина: %1 байт").arg(size));
+        noteDropped(
+            ctx, sender,
+            QCoreApplication::translate("UdpExchange", "неправильна довжина: %1 байт").arg(size));
         return std::nullopt;
     }
     const ReplyHeader header = ReadReplyHeader(datagram.data(), got);
     if (header.signature == DatagramSignature::None) {
-        noteDropped(ctx, sender, QStringLiteral("невідома сигнатура"));
+        noteDropped(ctx, sender, QCoreApplication::translate("UdpExchange", "невідома сигнатура"));
         return std::nullopt;
     }
     if (header.command != command) {
         noteDropped(ctx, sender,
-                    QStringLiteral("інша команда (0x%1)")
+                    QCoreApplication::translate("UdpExchange", "інша команда (0x%1)")
                         .arg(QString::number(datagram[kCommandAt], 16).toUpper()));
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "config/operator.h"
 #include "config/program.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace
@@ -24,7 +25,8 @@ bool hasExtension(const QString& path)
 
 QStringList CnfFileFilters()
 {
-    return {QStringLiteral("Data Files (*.cnf)"), QStringLiteral("DataFiles (*.*)")};
+    return {QCoreApplication::translate("CnfFlows", "Файли конфігурації (*.cnf)"),
+            QCoreApplication::translate("CnfFlows", "Усі файли (*.*)")};
 }
 
 QString GeneratedCnfName(const DeviceConfig& cfg, const QDateTime& now)
@@ -52,7 +54,7 @@ QString FileNameFromDeviceName(const QString& name)
 bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs, QString* openedPath)
 {
     FileDialogRequest req;
-    req.title = QStringLiteral("Вибір файлу з параметрами конфігурації");
+    req.title = QCoreApplication::translate("CnfFlows", "Вибір файлу з параметрами конфігурації");
     req.dir = ConfigDirPath();
     req.filters = CnfFileFilters();
     req.filterIndex = 0;
@@ -73,12 +75,17 @@ bool OpenConfigFile(DeviceConfig& cfg, FileDialogs& dialogs, QString* openedPath
         const QStringList lines = CnfReadNoteLines(cfg, notes);
         if (!lines.isEmpty())
             CurrentOperator().notice(
-                QStringLiteral("Під час читання файлу %1:").arg(fileNameOnly(path)), lines);
+                QCoreApplication::translate("CnfFlows", "Під час читання файлу %1:")
+                    .arg(fileNameOnly(path)),
+                lines);
         return true;
     }
     CurrentOperator().ask(
-        MsgKind::Notice, QStringLiteral("Файл %1 не є файлом конфігурації").arg(fileNameOnly(path)),
-        QStringLiteral("пристрою QEL_2 версією %1").arg(kSupportedVersion));
+        MsgKind::Notice,
+        QCoreApplication::translate("CnfFlows", "Файл %1 не є файлом конфігурації")
+            .arg(fileNameOnly(path)),
+        QCoreApplication::translate("CnfFlows", "пристрою QEL_2 версією %1")
+            .arg(kSupportedVersion));
     return false;
 }
 
@@ -86,7 +93,8 @@ SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
                            const QString& proposedName, const QDateTime& now, CnfNote note)
 {
     FileDialogRequest req;
-    req.title = QStringLiteral("Вибір файлу для запису параметрів конфігурації");
+    req.title =
+        QCoreApplication::translate("CnfFlows", "Вибір файлу для запису параметрів конфігурації");
     req.dir = ConfigDirPath();
     req.filters = CnfFileFilters();
     req.filterIndex = 0;
@@ -105,9 +113,11 @@ SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
             current += QStringLiteral(".cnf");
         if (!QFileInfo::exists(current))
             break;
-        if (CurrentOperator().ask(MsgKind::Question,
-                                  QStringLiteral("Файл %1 вже є.").arg(fileNameOnly(current)),
-                                  QStringLiteral("Ви бажаєте замінити існуючий файл?")))
+        if (CurrentOperator().ask(
+                MsgKind::Question,
+                QCoreApplication::translate("CnfFlows", "Файл %1 вже є.")
+                    .arg(fileNameOnly(current)),
+                QCoreApplication::translate("CnfFlows", "Ви бажаєте замінити існуючий файл?")))
             break;
         offeredAgain = true;
     }
@@ -117,7 +127,8 @@ SaveOutcome SaveConfigFile(const DeviceConfig& cfg, FileDialogs& dialogs,
         ShowErrorText(error);
         return SaveOutcome::Failed;
     }
-    CurrentOperator().ask(MsgKind::Notice, QStringLiteral("Параметри конфігурації"),
-                          QStringLiteral("збережені в файлі %1").arg(fileNameOnly(current)));
+    CurrentOperator().ask(
+        MsgKind::Notice, QCoreApplication::translate("CnfFlows", "Параметри конфігурації"),
+        QCoreApplication::translate("CnfFlows", "збережені в файлі %1").arg(fileNameOnly(current)));
     return SaveOutcome::Saved;
 }

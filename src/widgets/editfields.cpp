@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 void SetFieldEditable(QWidget* field, bool editable)
@@ -30,8 +31,9 @@ void SetFieldEditable(QWidget* field, bool editable)
 
 void ShowNotANumber(const QString& text)
 {
-    CurrentOperator().ask(MsgKind::Error, QStringLiteral("'%1' не є цілим числом").arg(text),
-                          QString());
+    CurrentOperator().ask(
+        MsgKind::Error,
+        QCoreApplication::translate("EditFields", "'%1' не є цілим числом").arg(text), QString());
 }
 
 QString RangeFieldText(const QString& panel, const QString& label, const QString& value)
@@ -43,7 +45,8 @@ QString RangeFieldText(const QString& panel, const QString& label, const QString
 void ShowOutOfRange(const QString& field)
 {
     CurrentOperator().ask(MsgKind::InputError,
-                          QStringLiteral("Введіть значення відповідно до заданого діапазону"),
+                          QCoreApplication::translate(
+                              "EditFields", "Введіть значення відповідно до заданого діапазону"),
                           field);
 }
 
@@ -68,14 +71,18 @@ bool AcceptDeviceName(QLineEdit* field)
     if (name.size() > kBoxNameSize) {
         CurrentOperator().ask(
             MsgKind::InputError,
-            QStringLiteral("Найменування пристрою задовге: %1 символів").arg(name.size()),
-            QStringLiteral("Пристрій зберігає не більше %1 символів").arg(kBoxNameSize));
+            QCoreApplication::translate("EditFields", "Найменування пристрою задовге: %1 символів")
+                .arg(name.size()),
+            QCoreApplication::translate("EditFields", "Пристрій зберігає не більше %1 символів")
+                .arg(kBoxNameSize));
         SelectField(field);
         return false;
     }
     if (name.isEmpty() &&
-        !CurrentOperator().ask(MsgKind::Question, QStringLiteral("Найменування пристрою порожнє."),
-                               QStringLiteral("Записати?"))) {
+        !CurrentOperator().ask(
+            MsgKind::Question,
+            QCoreApplication::translate("EditFields", "Найменування пристрою порожнє."),
+            QCoreApplication::translate("EditFields", "Записати?"))) {
         field->setFocus();
         return false;
     }
@@ -86,8 +93,10 @@ void ReportInputRefusal(const InputRefusal& refusal, const RefusalTexts& texts, 
 {
     switch (refusal.kind) {
     case InputRefusal::NoMode:
-        CurrentOperator().ask(MsgKind::InputError,
-                              QStringLiteral("Не задано режим зміни параметрів IP"), QString());
+        CurrentOperator().ask(
+            MsgKind::InputError,
+            QCoreApplication::translate("EditFields", "Не задано режим зміни параметрів IP"),
+            QString());
         break;
     case InputRefusal::Incomplete:
         CurrentOperator().ask(MsgKind::InputError, texts.incomplete, QString());

@@ -10,17 +10,17 @@
 ProgressWindow::ProgressWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       text_(new QLabel(this)), bar_(new QProgressBar(this)),
-      cancel_(new QPushButton(QStringLiteral("Скасувати"), this))
+      cancel_(new QPushButton(tr("Скасувати"), this))
 {
     setObjectName(QStringLiteral("ProgressWindow"));
-    setWindowTitle(QStringLiteral("Обмін з пристроєм"));
+    setWindowTitle(tr("Обмін з пристроєм"));
     setWindowModality(Qt::ApplicationModal);
     text_->setObjectName(QStringLiteral("ProgressText"));
     bar_->setObjectName(QStringLiteral("ProgressBar"));
     bar_->setTextVisible(false);
     cancel_->setObjectName(QStringLiteral("CancelButton"));
-    auto* hint = new QLabel(QStringLiteral("Пристрій відповідає повільно. Esc або «Скасувати» "
-                                           "припиняє операцію."),
+    auto* hint = new QLabel(tr("Пристрій відповідає повільно. Esc або «Скасувати» "
+                               "припиняє операцію."),
                             this);
     hint->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
@@ -34,7 +34,7 @@ ProgressWindow::ProgressWindow()
 
 void ProgressWindow::setProgress(const QString& text, int step, int total)
 {
-    text_->setText(text.isEmpty() ? QStringLiteral("Очікування відповіді пристрою")
+    text_->setText(text.isEmpty() ? tr("Очікування відповіді пристрою")
                                   : ProgressLine(text, step, total));
     if (total > 0) {
         bar_->setRange(0, total);

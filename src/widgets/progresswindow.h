@@ -12,6 +12,7 @@ class QPushButton;
 
 class ProgressWindow final : public QWidget
 {
+    Q_OBJECT
 public:
     ProgressWindow();
 

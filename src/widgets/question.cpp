@@ -58,7 +58,7 @@ void TFormQues::setMessage(MsgKind kind, const QString& text1, const QString& te
     ui.Label2->setText(text2);
     switch (kind) {
     case MsgKind::Retry:
-        ui.Label3->setText(QStringLiteral("Повторити спробу?"));
+        ui.Label3->setText(tr("Повторити спробу?"));
         [[fallthrough]];
     case MsgKind::Question:
         ui.BitBtn1->show();
@@ -76,9 +76,9 @@ QString MessageCaption(MsgKind kind)
 {
     switch (kind) {
     case MsgKind::Error:
-        return QStringLiteral("Помилка");
+        return TFormQues::tr("Помилка");
     case MsgKind::InputError:
-        return QStringLiteral("Помилка вводу параметрів");
+        return TFormQues::tr("Помилка вводу параметрів");
     case MsgKind::Question:
     case MsgKind::Notice:
     case MsgKind::Retry:
@@ -171,7 +171,7 @@ SaveChoice AskSaveChanges(const QString& line2)
 {
     const quint8 answer = AnswerFlag;
     TFormQues dialog(QApplication::activeWindow());
-    dialog.setSaveQuestion(QStringLiteral("Зберегти зміни у файлі?"), line2);
+    dialog.setSaveQuestion(TFormQues::tr("Зберегти зміни у файлі?"), line2);
     dialog.exec();
     AnswerFlag = answer;
     return dialog.saveChoice();

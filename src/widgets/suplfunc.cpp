@@ -4,17 +4,18 @@
 #include "config/rd_wr_ini.h"
 #include "widgets/statusline.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 QString SerialLinkText(int comPort, qint32 rate)
 {
-    return QStringLiteral(" COM%1,   %2 біт/с").arg(comPort).arg(rate);
+    return QCoreApplication::translate("SuplFunc", " COM%1,   %2 біт/с").arg(comPort).arg(rate);
 }
 
 QString EthernetLinkText(const IpAddress& address)
 {
-    return QStringLiteral(" IP-адр. %1.%2.%3.%4")
+    return QCoreApplication::translate("SuplFunc", " IP-адр. %1.%2.%3.%4")
         .arg(address[0])
         .arg(address[1])
         .arg(address[2])
@@ -23,7 +24,8 @@ QString EthernetLinkText(const IpAddress& address)
 
 QString DeviceLineText(const QString& name, const std::array<quint8, 6>& mac)
 {
-    return QStringLiteral("Пристрій \"%1\".   MAC_адр. %2").arg(name, MacText(mac));
+    return QCoreApplication::translate("SuplFunc", "Пристрій \"%1\".   MAC_адр. %2")
+        .arg(name, MacText(mac));
 }
 
 void ShowConnParams(StatusLine* bar)

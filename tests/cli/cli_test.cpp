@@ -288,6 +288,6 @@ TEST_F(Cli, BadFilesAreRefusedOrReadByTheFileRules)
 
     r = run({"read", "--com", com, "-o", program.path()});
     EXPECT_EQ(r.exitCode, 1) << "the output path is a directory";
-    EXPECT_TRUE(r.err.contains("Unable to write to")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Не вдалося записати")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("saved in")) << r.err.toStdString();
 }

@@ -136,7 +136,7 @@ TEST_F(CliUdp, ASilentDeviceEndsTheRunWithItsReason)
     EXPECT_TRUE(read.out.isEmpty());
     EXPECT_TRUE(read.err.contains("Не виконана перша команда з'єднання з пристроєм."))
         << read.err.toStdString();
-    EXPECT_TRUE(read.err.contains("Ithernet. Перевищено час отримання відповіді на запит"));
+    EXPECT_TRUE(read.err.contains("Ethernet. Перевищено час отримання відповіді на запит"));
     EXPECT_TRUE(read.err.endsWith("error: no link to 127.0.0.2\n")) << read.err.toStdString();
     EXPECT_EQ(sim.requestCount(), 2) << "two attempts, no question";
 

@@ -248,7 +248,7 @@ TEST_F(CnfFile, JunkFilesAreRefused)
         DeviceConfig c = fullRecord();
         QString error;
         EXPECT_FALSE(ReadCnfFile(path, c, &error));
-        EXPECT_EQ(error.section('\n', 1), "none of the sections of a configuration file");
+        EXPECT_EQ(error.section('\n', 1), "немає жодного розділу файлу конфігурації");
         EXPECT_EQ(c, fileDefaults());
     }
 }
@@ -259,7 +259,7 @@ TEST_F(CnfFile, UnreadablePathGivesTheDefaultsAndTheReason)
 {
     const OddPaths odd("[COMMON_PAR]\r\nbox_name=big\r\n");
     QList<OddPath> cases = odd.rows();
-    cases.append({"no file", dir.filePath("missing.cnf"), "no such file"});
+    cases.append({"no file", dir.filePath("missing.cnf"), "файлу немає"});
     for (const OddPath& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceConfig cfg = fullRecord();
@@ -458,7 +458,7 @@ TEST_F(CnfFile, FailedWriteLeavesTheOldFileAndNamesThePath)
              return p;
          },
          true},
-        {"the file is read-only",
+        {"файл лише для читання",
          [&] {
              const QString p = dir.filePath("rofile.cnf");
              PutFile(p, old);
@@ -506,7 +506,7 @@ TEST_F(CnfFile, WriteThatWouldPassTheSizeLimitLeavesTheFile)
     EXPECT_FALSE(WriteCnfFile(fullRecord(), path, &error));
     EXPECT_EQ(error.section(QLatin1Char('\n'), 0, 0), UnableToWriteText(path));
     EXPECT_EQ(error.section(QLatin1Char('\n'), 1),
-              QStringLiteral("the file would be larger than %1 bytes").arg(kMaxIniFileSize));
+              QStringLiteral("файл став би більшим за %1 байт").arg(kMaxIniFileSize));
     EXPECT_EQ(FileBytes(path), full);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dev.cnf"})
         << "no temporary file is left";
@@ -533,8 +533,9 @@ TEST_F(CnfFile, EncodingsAndLineEnds)
     crOnly.replace("\r\n", "\r");
     QByteArray crCrLf = cp1251;
     crCrLf.replace("\r\n", "\r\r\n");
-    const QString kUtf16 = QStringLiteral("UTF-16 text; a configuration file is Windows-1251 text");
-    const QString kNoSections = QStringLiteral("none of the sections of a configuration file");
+    const QString kUtf16 =
+        QStringLiteral("текст у кодуванні UTF-16; файл конфігурації — текст у Windows-1251");
+    const QString kNoSections = QStringLiteral("немає жодного розділу файлу конфігурації");
     struct Case {
         const char* what;
         QByteArray file;
@@ -616,8 +617,8 @@ TEST_F(CnfFile, SavingOverAnotherEncoding)
     PutFile(path, utf16);
     QString error;
     EXPECT_FALSE(WriteCnfFile(cfg, path, &error));
-    EXPECT_EQ(error,
-              UnableToWriteText(path) + "\nUTF-16 text; a configuration file is Windows-1251 text");
+    EXPECT_EQ(error, UnableToWriteText(path) +
+                         "\nтекст у кодуванні UTF-16; файл конфігурації — текст у Windows-1251");
     EXPECT_EQ(FileBytes(path), utf16);
 }
 

@@ -111,7 +111,7 @@ TEST(ConfigFields, LabelsAreTheFormsCaptionsAndEachNamesOneField)
 {
     QSet<QString> labels;
     for (const ConfigField& f : ConfigFields())
-        labels.insert(f.label);
+        labels.insert(f.label());
     EXPECT_EQ(labels.size(), int(ConfigFields().size()));
     for (const char* label : {"Найменування пристрою", "IP-адреса контролера", "Маска підмережі",
                               "Шлюз за умовчуванням", "Порт 2: швидкість передачі",

@@ -313,10 +313,10 @@ TEST_F(ConnSettingsFile, FailedWriteKeepsFileAndSavedCopyStale)
     state.cur.Conn_Prz = LinkKind::Ethernet;
     QString error;
     EXPECT_FALSE(WriteConnSettings(state, badPath, &error));
-    EXPECT_TRUE(error.startsWith("Unable to write to " + QDir::toNativeSeparators(badPath)))
+    EXPECT_TRUE(error.startsWith("Не вдалося записати " + QDir::toNativeSeparators(badPath)))
         << error.toStdString();
     EXPECT_EQ(error.section('\n', 1),
-              "cannot create " + badPath + ".lock: " + blocked + " is not a directory");
+              "не вдалося створити " + badPath + ".lock: " + blocked + " не є каталогом");
     EXPECT_EQ(state.saved.Conn_Prz, LinkKind::Serial)
         << "the saved copy stays stale so the next write retries";
 

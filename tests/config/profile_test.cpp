@@ -208,7 +208,7 @@ TEST_F(IniFileOnDisk, LoadsOnlyRegularFilesUpToTheLimit)
         cases.append({p, IniFile::IfMissing::Empty});
     cases.append(
         {{"no file, taken as empty", path("none.ini"), QString()}, IniFile::IfMissing::Empty});
-    cases.append({{"no file, where one must be", path("none.ini"), "no such file"},
+    cases.append({{"no file, where one must be", path("none.ini"), "файлу немає"},
                   IniFile::IfMissing::Fail});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.what);
@@ -255,9 +255,8 @@ TEST_F(IniFileOnDisk, SaveStopsAtTheSizeTheReaderTakes)
             EXPECT_TRUE(back.load(target));
         } else {
             EXPECT_EQ(error.section('\n', 0, 0), UnableToWriteText(target));
-            EXPECT_EQ(
-                error.section('\n', 1),
-                QStringLiteral("the file would be larger than %1 bytes").arg(kMaxIniFileSize));
+            EXPECT_EQ(error.section('\n', 1),
+                      QStringLiteral("файл став би більшим за %1 байт").arg(kMaxIniFileSize));
             EXPECT_EQ(FileBytes(target), old);
         }
     }

@@ -23,8 +23,8 @@
 namespace
 {
 
-const QString kNoReply = QStringLiteral("Ithernet. Перевищено час отримання відповіді на запит");
-const QString kWrongLength = QStringLiteral("Ithernet. Неправильна довжина відповіді на запит");
+const QString kNoReply = QStringLiteral("Ethernet. Перевищено час отримання відповіді на запит");
+const QString kWrongLength = QStringLiteral("Ethernet. Неправильна довжина відповіді на запит");
 const QString kFirstFailed = QStringLiteral("Не виконана перша команда з'єднання з пристроєм.");
 const std::array<quint8, 6> kMac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
 

@@ -26,7 +26,7 @@ QByteArray PaddedFile(const QByteArray& head, qint64 size)
 
 OddPaths::OddPaths(const QByteArray& head)
 {
-    const QString notRegular = QStringLiteral("not a regular file");
+    const QString notRegular = QStringLiteral("не звичайний файл");
     fifo_ = dir_.filePath(QStringLiteral("fifo.ini"));
     if (::mkfifo(QFile::encodeName(fifo_).constData(), 0600) != 0)
         ADD_FAILURE() << "cannot make a FIFO at " << fifo_.toStdString();
@@ -51,7 +51,7 @@ OddPaths::OddPaths(const QByteArray& head)
         {"a FIFO", fifo_, notRegular},
         {"a directory", directory, notRegular},
         {"a file one byte above the limit", tooLarge,
-         QStringLiteral("larger than %1 bytes").arg(kMaxIniFileSize)},
+         QStringLiteral("більший за %1 байт").arg(kMaxIniFileSize)},
         {"a file exactly at the limit", atLimit, QString()},
     };
 }

@@ -18,7 +18,7 @@ namespace
 {
 
 const QString kNotAll = QStringLiteral("Уведені не всі параметри");
-const QString kRange = QStringLiteral("Поле IP-адреси поза припустимого діапазону");
+const QString kRange = QStringLiteral("Поле IP-адреси поза припустимим діапазоном");
 const QString kNotNumber = QStringLiteral("Поле IP-адреси містить не число");
 const QString kRangeHint = QStringLiteral("(0...255)");
 

@@ -457,7 +457,7 @@ TEST_F(AllParamTest, ReadFormRefusals)
         {"Port1RemoteOctet300", text("ip1", "300"), MsgKind::InputError, kRange,
          "Порт 1 · Віддалена IP адреса (октет 1): 300", "ip1", Name},
         {"Port1Timeout256", text("Edit3", "256"), MsgKind::InputError,
-         "Таймаут порту 1 поза припустимого діапазону", "", "Edit3", Name},
+         "Таймаут порту 1 поза припустимим діапазоном", "", "Edit3", Name},
         {"Port2EmptyTimeout", text("Edit15", ""), MsgKind::InputError, notAll2, "", "Edit15",
          IsPort2},
         {"Port2NoDataBits", [](AllParamTest& t) { t.combo("ComboBox11")->setCurrentIndex(-1); },
@@ -469,7 +469,7 @@ TEST_F(AllParamTest, ReadFormRefusals)
         {"Port2LocalPortNotANumber", text("Edit9", "50%"), MsgKind::Error,
          "'50%' не є цілим числом", "", "Edit9", IsPort2},
         {"Port2Timeout256", text("Edit15", "256"), MsgKind::InputError,
-         "Таймаут порту 2 поза припустимого діапазону", "", "Edit15", IsPort2},
+         "Таймаут порту 2 поза припустимим діапазоном", "", "Edit15", IsPort2},
     };
     DeviceConfig start = deviceRecord();
     start.is_port2 = 0;

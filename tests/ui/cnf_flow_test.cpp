@@ -278,7 +278,7 @@ TEST_F(CnfFlow, SaveDialogIsAskedWithTitleDirectoryAndFilters)
     const FileDialogRequest& r = dialogs.requests[0];
     EXPECT_EQ(r.title, QStringLiteral("Вибір файлу для запису параметрів конфігурації"));
     EXPECT_EQ(r.dir, ConfigDirPath());
-    EXPECT_EQ(r.filters, QStringList({"Data Files (*.cnf)", "DataFiles (*.*)"}));
+    EXPECT_EQ(r.filters, QStringList({"Файли конфігурації (*.cnf)", "Усі файли (*.*)"}));
     EXPECT_EQ(r.filterIndex, 0);
     EXPECT_TRUE(op.asked.isEmpty());
 }
@@ -290,7 +290,7 @@ TEST_F(CnfFlow, FailedSaveShowsTheErrorAndNoNotice)
     EXPECT_EQ(SaveConfigFile(record(), dialogs, {}, now), SaveOutcome::Failed);
     ASSERT_EQ(op.asked.size(), 1);
     EXPECT_EQ(op.asked[0].kind, MsgKind::Error);
-    EXPECT_EQ(op.asked[0].line1, "Unable to write to " + QDir::toNativeSeparators(p));
+    EXPECT_EQ(op.asked[0].line1, "Не вдалося записати " + QDir::toNativeSeparators(p));
     EXPECT_FALSE(op.asked[0].line2.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(p));
 
@@ -303,13 +303,14 @@ TEST_F(CnfFlow, FailedSaveShowsTheErrorAndNoNotice)
     ASSERT_EQ(op.asked.size(), 2);
     EXPECT_EQ(op.asked[0].line1, question("adir"));
     EXPECT_EQ(op.asked[1].kind, MsgKind::Error);
-    EXPECT_EQ(op.asked[1].line1, "Unable to write to " + QDir::toNativeSeparators(cfgPath("adir")));
+    EXPECT_EQ(op.asked[1].line1,
+              "Не вдалося записати " + QDir::toNativeSeparators(cfgPath("adir")));
     EXPECT_TRUE(QFileInfo(cfgPath("adir")).isDir());
 }
 
 TEST_F(CnfFlow, OpenAcceptsOnlyAReadableFileOfTheSupportedVersion)
 {
-    const QString kNoSections = QStringLiteral("none of the sections of a configuration file");
+    const QString kNoSections = QStringLiteral("немає жодного розділу файлу конфігурації");
     struct Case {
         const char* what;
         QByteArray file; // written to CONFIG/pick.cnf; the dialog cancels when null
@@ -334,7 +335,7 @@ TEST_F(CnfFlow, OpenAcceptsOnlyAReadableFileOfTheSupportedVersion)
          {},
          kNoSections},
         {"version 40", "[COMMON_PAR]\r\nbox_vers=40\r\n", false, 40},
-        {"gone before it was read", "", false, 39, cfgPath("gone.cnf"), "no such file"},
+        {"gone before it was read", "", false, 39, cfgPath("gone.cnf"), "файлу немає"},
     };
     // Unreadable paths are refused with an error instead of opening as a record of defaults.
     const OddPaths odd("[COMMON_PAR]\r\nbox_vers=39\r\n");
@@ -375,7 +376,7 @@ TEST_F(CnfFlow, OpenAcceptsOnlyAReadableFileOfTheSupportedVersion)
         } else if (!c.reason.isEmpty()) {
             ASSERT_EQ(op.asked.size(), 1);
             EXPECT_EQ(op.asked[0].kind, MsgKind::Error);
-            EXPECT_EQ(op.asked[0].line1, "Unable to read " + QDir::toNativeSeparators(p));
+            EXPECT_EQ(op.asked[0].line1, "Не вдалося прочитати " + QDir::toNativeSeparators(p));
             EXPECT_EQ(op.asked[0].line2, c.reason);
         } else {
             ASSERT_EQ(op.asked.size(), 1);
@@ -411,7 +412,7 @@ TEST_F(CnfFlow, OpenRefusesAFileThatMayNotBeRead)
     EXPECT_FALSE(OpenConfigFile(cfg, dialogs));
     ASSERT_EQ(op.asked.size(), 1);
     EXPECT_EQ(op.asked[0].kind, MsgKind::Error);
-    EXPECT_EQ(op.asked[0].line1, "Unable to read " + QDir::toNativeSeparators(p));
+    EXPECT_EQ(op.asked[0].line1, "Не вдалося прочитати " + QDir::toNativeSeparators(p));
     EXPECT_FALSE(op.asked[0].line2.isEmpty()) << "the reason";
 }
 

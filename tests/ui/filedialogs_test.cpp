@@ -81,7 +81,7 @@ TEST(QtFileDialogs, SaveOffersTheNameAndNeitherPromptsNorAddsASuffix)
         EXPECT_TRUE(d.testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_TRUE(d.defaultSuffix().isEmpty());
         EXPECT_EQ(d.nameFilters(), CnfFileFilters());
-        EXPECT_EQ(d.selectedNameFilter(), QStringLiteral("Data Files (*.cnf)"));
+        EXPECT_EQ(d.selectedNameFilter(), QStringLiteral("Файли конфігурації (*.cnf)"));
         EXPECT_EQ(QDir(d.directory()).canonicalPath(), QDir(tmp.path()).canonicalPath());
         EXPECT_EQ(d.selectedFiles().value(0), existing);
         static_cast<QDialog&>(d).accept();
@@ -114,7 +114,7 @@ TEST(QtFileDialogs, OpenWantsAnExistingFileAndCancelGivesNothing)
         EXPECT_EQ(d.windowTitle(), r.title);
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
-        EXPECT_EQ(d.selectedNameFilter(), QStringLiteral("Data Files (*.cnf)"));
+        EXPECT_EQ(d.selectedNameFilter(), QStringLiteral("Файли конфігурації (*.cnf)"));
         ChooseFileAndAccept(d, file);
     };
     driver.arm();

@@ -27,8 +27,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,18 @@
 
 namespace
 {
+
+// A text of Qt's own as Qt's Ukrainian translation has it (the text itself where it has none).
+QString ukrainianQtText(const char* context, const char* text)
+{
+    QTranslator qt;
+    if (qt.load(QStringLiteral("qtbase_uk"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        const QString translated = qt.translate(context, text);
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return QString::fromUtf8(text);
+}
 
 enum class Writer {
     CliRead, // qel2_cli read --ip ... -o FILE over an existing FILE
@@ -257,9 +271,12 @@ TEST_P(FullDiskWrites, LeaveTheOldFileAndSaySo)
     QStringList after = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     after.removeAll(QStringLiteral("filler"));
     EXPECT_EQ(after, names) << "no temporary or lock file is left";
-    const QString reason = row.fault == Fault::SizeLimit
-                               ? QStringLiteral("File too large")
-                               : QStringLiteral("No space left on device");
+    const char* const system =
+        row.fault == Fault::SizeLimit ? "File too large" : "No space left on device";
+    // qel2_cli runs in Ukrainian, with Qt's system reasons in Ukrainian where Qt has them;
+    // this process has no translation installed.
+    const QString reason =
+        row.writer == Writer::CliRead ? ukrainianQtText("QIODevice", system) : QString(system);
     EXPECT_TRUE(o.report.contains(UnableToWriteText(target) + '\n' + reason))
         << o.report.toStdString();
     EXPECT_TRUE(o.claimed.isEmpty()) << o.claimed.toStdString();

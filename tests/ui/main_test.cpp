@@ -28,7 +28,9 @@
 namespace
 {
 
-const QString kCaptionPrefix = QStringLiteral("Програма qel2_serv.exe  від ");
+// The caption names the program without ".exe" and gives the date in the Ukrainian format,
+// whatever the system locale.
+const QString kCaptionPrefix = QStringLiteral("Програма qel2_serv від ");
 const QDateTime kWritten(QDate(2023, 5, 17), QTime(14, 3, 22));
 
 // A program file in a temporary directory, and the process-wide values reset around each test.
@@ -119,9 +121,7 @@ TEST_F(MainWindowTest, StartUpMakesDirectoriesReadsSettingsAndWaitsForTheTimer)
     EXPECT_EQ(w.statusLine()->text(3), "Обмін...");
 
     const QString caption = w.windowTitle();
-    EXPECT_TRUE(caption.startsWith(kCaptionPrefix +
-                                   QLocale().toString(kWritten.date(), QLocale::ShortFormat) + " "))
-        << caption.toStdString();
+    EXPECT_TRUE(caption.startsWith(kCaptionPrefix + "17.05.23 ")) << caption.toStdString();
     EXPECT_TRUE(caption.contains("03:22")) << caption.toStdString();
 
     EXPECT_FALSE(anyTopLevelVisible(w));
@@ -139,8 +139,7 @@ TEST_F(MainWindowTest, CaptionLeavesOutTheTimeAtMidnight)
     const QString path = makeProgram(tmp.path() + "/night", midnight);
     TFormMain w({path});
     ASSERT_TRUE(w.FormCreate());
-    EXPECT_EQ(w.windowTitle(),
-              kCaptionPrefix + QLocale().toString(midnight.date(), QLocale::ShortFormat));
+    EXPECT_EQ(w.windowTitle(), kCaptionPrefix + "17.05.23");
 }
 
 struct DirCase {
@@ -242,7 +241,7 @@ TEST_P(TwOption, SetsTheTimeOutOrEndsTheProgram)
         ASSERT_EQ(op.asked.size(), 1);
         EXPECT_EQ(op.asked[0].kind, MsgKind::Notice);
         EXPECT_EQ(op.asked[0].line1, "Час очікування відповіді при зв'язку Ethernet");
-        EXPECT_EQ(op.asked[0].line2, "поза припустимого діапазону (1...100000)");
+        EXPECT_EQ(op.asked[0].line2, "поза припустимим діапазоном (1...100000)");
         EXPECT_EQ(w.linkContext(), nullptr) << "start-up stops at the option";
         EXPECT_FALSE(QFileInfo::exists(binDir + "/INI"));
         EXPECT_EQ(Program().ethTimeout, 50);

@@ -196,7 +196,7 @@ TEST_F(PortParamTest, ATimeoutBeyondTheFieldIsShownWholeAndRefused)
     EXPECT_EQ(edit("Edit3")->text(), "1000");
     accept();
     ASSERT_EQ(op.asked.size(), 1);
-    EXPECT_EQ(op.asked[0].line1, "Таймаут поза припустимого діапазону");
+    EXPECT_EQ(op.asked[0].line1, "Таймаут поза припустимим діапазоном");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(quint32(group.timeout), 1000u) << "nothing taken";
 }
@@ -243,7 +243,7 @@ TEST_F(PortParamTest, AcceptRefusesWhatTheGroupCannotHold)
         {"ClientWithAnEmptyRemotePort", set("Edit2", ""), "Edit2", MsgKind::InputError, kNotAll,
          ""},
         {"Timeout256", set("Edit3", "256"), "Edit3", MsgKind::InputError,
-         "Таймаут поза припустимого діапазону", ""},
+         "Таймаут поза припустимим діапазоном", ""},
         {"LocalPort70000", set("Edit1", "70000"), "Edit1", MsgKind::InputError, range,
          "Порт 1 · Номер порту: 70000"},
         {"RemoteOctet300", set("ip2", "300"), "ip2", MsgKind::InputError, range,
