@@ -12,6 +12,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The name of the installed desktop entry, by which Wayland desktops match the window to
+    // its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.qel2.qel2_serv"));
     AppOperator op;
     Operator* previous = InstallOperator(&op);
 

@@ -30,6 +30,14 @@ QString userDataDir()
            QStringLiteral("/qel2_serv");
 }
 
+// The folder of an installed program's .cnf files: QEL_2 in the user's documents folder, by
+// its XDG name ("Документи" on a Ukrainian desktop), where the user finds and exchanges them.
+QString userConfigDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/QEL_2");
+}
+
 } // namespace
 
 ProgramValues& Program()
@@ -40,7 +48,7 @@ ProgramValues& Program()
 
 QString ConfigDirPath()
 {
-    return Program().programDir + QStringLiteral("CONFIG");
+    return Program().configDir;
 }
 
 QString IniDirPath()
@@ -54,7 +62,8 @@ ProgramSetUp SetUpProgram(const QString& arg0)
     result.programFile = programFile(arg0);
 
     QString dir = QFileInfo(result.programFile).absolutePath();
-    if (!QFileInfo(dir).isWritable()) {
+    const bool installed = !QFileInfo(dir).isWritable();
+    if (installed) {
         dir = userDataDir();
         if (!QDir().mkpath(dir))
             result.missingDir = dir;
@@ -63,9 +72,11 @@ ProgramSetUp SetUpProgram(const QString& arg0)
         dir += QLatin1Char('/');
     Program().programDir = dir;
     Program().settingsPath = IniDirPath() + QStringLiteral("/qel_conn.ini");
+    Program().configDir = installed ? userConfigDir() : dir + QStringLiteral("CONFIG");
 
+    // The documents folder itself may not exist yet.
     for (const QString& sub : {ConfigDirPath(), IniDirPath()}) {
-        if (!QFileInfo(sub).isDir() && !QDir().mkdir(sub) && result.missingDir.isEmpty())
+        if (!QFileInfo(sub).isDir() && !QDir().mkpath(sub) && result.missingDir.isEmpty())
             result.missingDir = sub;
     }
     return result;

@@ -13,8 +13,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 # The tools of the checks: packing and reading the package needs dpkg's tools on this
-# system, and a missing one fails the test (scripts/deps installs them).
-for tool in dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate; do
+# system, checking it lintian and the validators of the desktop entry and the metainfo; a
+# missing one fails the test (scripts/deps test installs them).
+for tool in dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian; do
   command -v "$tool" >/dev/null ||
     { echo "FAIL: $tool is missing (scripts/deps installs it)" >&2; exit 1; }
 done
@@ -32,14 +33,19 @@ fi
 deb=$(ls "$work"/pack/qel2-serv_*_"$(dpkg --print-architecture)".deb)
 echo "package: ${deb##*/}"
 
-# The file list: the programs, the desktop entry, both icons, both manual pages, and
-# nothing of the tests or benchmarks.
+# The file list: the programs, the desktop entry with its metainfo, both icons, a manual
+# page for each program, the changelog and the copyright, and nothing of the tests or
+# benchmarks.
+app_id=example.qel2.qel2_serv
+desktop=/usr/share/applications/$app_id.desktop
+metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
-for f in /usr/bin/qel2_serv /usr/bin/qel2_cli /usr/bin/qel2_sim \
-         /usr/share/applications/qel2_serv.desktop \
+for f in /usr/bin/qel2_serv /usr/bin/qel2_cli /usr/bin/qel2_sim "$desktop" "$metainfo" \
          /usr/share/icons/hicolor/scalable/apps/qel2_serv.svg \
          /usr/share/icons/hicolor/64x64/apps/qel2_serv.png \
-         /usr/share/man/man1/qel2_cli.1.gz /usr/share/man/man1/qel2_sim.1.gz; do
+         /usr/share/man/man1/qel2_serv.1.gz /usr/share/man/man1/qel2_cli.1.gz \
+         /usr/share/man/man1/qel2_sim.1.gz \
+         /usr/share/doc/qel2-serv/changelog.gz /usr/share/doc/qel2-serv/copyright; do
   grep -qx "$f" "$work/contents" || fail "the package does not hold $f"
 done
 if grep -E '/(test_|bench_)[^/]*$' "$work/contents"; then
@@ -49,12 +55,25 @@ if grep -v -E '^/usr/((bin|share)(/.*)?)?$' "$work/contents"; then
   fail "the package installs outside /usr/bin and /usr/share"
 fi
 
-# The dependencies come from dpkg-shlibdeps: the Qt libraries the programs link to.
+# The dependencies come from dpkg-shlibdeps (the Qt libraries the programs link to), and
+# Qt's own translations, which the window loads at run time.
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for lib in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6 libc6; do
-  grep -q "\b$lib\b" <<<"$depends" || fail "Depends does not name $lib"
+for dep in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6 libc6 \
+           qt6-translations-l10n; do
+  grep -q "\b$dep\b" <<<"$depends" || fail "Depends does not name $dep"
 done
+
+# Debian's checker finds no error in the package; its warnings are shown.
+lint=0
+lintian "$deb" >"$work/lintian.log" 2>&1 || lint=$?
+grep -E '^[EW]:' "$work/lintian.log" || true
+if grep -q '^E:' "$work/lintian.log"; then
+  fail "lintian reports $(grep -c '^E:' "$work/lintian.log") error(s)"
+elif [ "$lint" -ne 0 ]; then
+  cat "$work/lintian.log" >&2
+  fail "lintian ended with status $lint"
+fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -68,13 +87,15 @@ for p in qel2_cli qel2_sim; do
   grep -q "$p" "$work/$p.help" || fail "$p --help does not name $p"
 done
 
-desktop-file-validate "$root/usr/share/applications/qel2_serv.desktop" ||
-  fail "desktop-file-validate refused the desktop entry"
-grep -qx 'Exec=qel2_serv' "$root/usr/share/applications/qel2_serv.desktop" ||
-  fail "the desktop entry does not start qel2_serv"
+desktop-file-validate "$root$desktop" || fail "desktop-file-validate refused the desktop entry"
+grep -qx 'Exec=qel2_serv' "$root$desktop" || fail "the desktop entry does not start qel2_serv"
+appstreamcli validate --no-net "$root$metainfo" >"$work/metainfo.log" 2>&1 ||
+  { cat "$work/metainfo.log" >&2; fail "appstreamcli refused the metainfo"; }
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root$metainfo" ||
+  fail "the metainfo does not launch the desktop entry $app_id.desktop"
 
 # The manual pages are gzip files of pages for section 1 with the program's name.
-for p in qel2_cli qel2_sim; do
+for p in qel2_serv qel2_cli qel2_sim; do
   page=$root/usr/share/man/man1/$p.1.gz
   if ! gzip -t "$page" 2>/dev/null; then
     fail "$page is not a gzip file"
@@ -83,8 +104,8 @@ for p in qel2_cli qel2_sim; do
   fi
 done
 
-# An installed program cannot write /usr/bin, so it keeps its files in the user's data
-# directory. Root writes anywhere, so as root the program runs as nobody; any other user
+# An installed program cannot write /usr/bin, so it keeps its settings in the user's data
+# directory and its .cnf files in QEL_2 of the user's documents folder. Root writes anywhere, so as root the program runs as nobody; any other user
 # gets an unpacked /usr/bin without write permission, as a real one is.
 chmod 755 "$work"
 home=$work/home
@@ -104,8 +125,9 @@ timeout 20 "${run[@]}" env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=of
 serv=$! # timeout, which passes a kill on to the program
 cd /
 data=$home/.local/share/qel2_serv
+cnf=$home/Documents/QEL_2
 for _ in $(seq 200); do
-  [ -d "$data/CONFIG" ] && [ -d "$data/INI" ] && break
+  [ -d "$cnf" ] && [ -d "$data/INI" ] && break
   kill -0 "$serv" 2>/dev/null || break
   sleep 0.1
 done
@@ -115,8 +137,10 @@ kill -0 "$serv" 2>/dev/null && alive=1
 kill "$serv" 2>/dev/null || true
 wait "$serv" 2>/dev/null || true
 [ "$alive" -eq 1 ] || { cat "$work/serv.log" >&2; fail "qel2_serv ended at start-up"; }
+[ -d "$data/INI" ] || fail "the installed qel2_serv made no INI in $data"
+[ -d "$cnf" ] || fail "the installed qel2_serv made no $cnf for the .cnf files"
+[ ! -e "$data/CONFIG" ] || fail "the installed qel2_serv made CONFIG in $data"
 for d in CONFIG INI; do
-  [ -d "$data/$d" ] || fail "the installed qel2_serv made no $d in $data"
   [ ! -e "$root/usr/bin/$d" ] || fail "the installed qel2_serv wrote $d into /usr/bin"
 done
 

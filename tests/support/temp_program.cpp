@@ -6,7 +6,8 @@
 #include <QFile>
 
 TempProgramDir::TempProgramDir()
-    : oldProgramDir_(Program().programDir), oldSettingsPath_(Program().settingsPath)
+    : oldProgramDir_(Program().programDir), oldSettingsPath_(Program().settingsPath),
+      oldConfigDir_(Program().configDir)
 {
     // Start-up's own set-up, for a program file in the directory (it need not exist).
     SetUpProgram(dir_.path() + QStringLiteral("/program"));
@@ -16,6 +17,7 @@ TempProgramDir::~TempProgramDir()
 {
     Program().programDir = oldProgramDir_;
     Program().settingsPath = oldSettingsPath_;
+    Program().configDir = oldConfigDir_;
 }
 
 QString TempProgramDir::settingsPath() const

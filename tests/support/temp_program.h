@@ -1,7 +1,7 @@
 #pragma once
-// A temporary program directory for tests: Program().programDir and settingsPath point into
-// it for the lifetime of the object, and COM numbers can be mapped to devices through the
-// [COM_PORTS] section of its settings file.
+// A temporary program directory for tests: Program().programDir, settingsPath and configDir
+// point into it for the lifetime of the object, and COM numbers can be mapped to devices
+// through the [COM_PORTS] section of its settings file.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -25,4 +25,5 @@ private:
     QTemporaryDir dir_;
     QString oldProgramDir_;
     QString oldSettingsPath_;
+    QString oldConfigDir_;
 };

@@ -22,17 +22,17 @@ class CnfFlow : public ::testing::Test
 {
 protected:
     QTemporaryDir tmp;
-    QString savedProgramDir = Program().programDir;
+    const ProgramValues saved = Program();
     ScriptedOperator op;
     ScriptedDialogs dialogs;
     const QDateTime now{QDate(2023, 4, 28), QTime(10, 28, 59)};
 
     void SetUp() override
     {
-        Program().programDir = tmp.path() + '/';
+        Program().configDir = tmp.path() + "/CONFIG";
         ASSERT_TRUE(QDir().mkpath(ConfigDirPath()));
     }
-    void TearDown() override { Program().programDir = savedProgramDir; }
+    void TearDown() override { Program() = saved; }
 
     static QString cfgPath(const QString& name) { return ConfigDirPath() + '/' + name; }
     QStringList configFiles() const

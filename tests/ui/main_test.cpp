@@ -204,12 +204,16 @@ TEST_F(MainWindowTest, ReadOnlyProgramDirectoryFallsBackToAppData)
 {
     RUN_UNPRIVILEGED(); // root writes into a read-only directory
     ASSERT_TRUE(QFile::setPermissions(binDir, QFile::ReadOwner | QFile::ExeOwner));
+    // The .cnf folder goes to the documents folder of this home, not the user's own.
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(tmp.path()));
     TFormMain w({program});
     const bool created = w.FormCreate();
-    QFile::setPermissions(binDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(created);
     const QString appData =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/qel2_serv";
+    qputenv("HOME", oldHome);
+    QFile::setPermissions(binDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(created);
     EXPECT_EQ(Program().programDir, appData + "/");
     EXPECT_TRUE(QFileInfo(appData + "/INI").isDir());
     QDir(appData).removeRecursively();
