@@ -11,14 +11,7 @@ int main(int argc, char** argv)
     AppOperator op;
     Operator* previous = InstallOperator(&op);
 
-    {
-        TFormMain window(QApplication::arguments());
-        if (window.FormCreate()) {
-            window.show();
-            QApplication::exec();
-        }
-    }
-
+    const int status = RunMainWindow(QApplication::arguments());
     InstallOperator(previous);
-    return 0;
+    return status;
 }
