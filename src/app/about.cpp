@@ -3,12 +3,16 @@
 #include "config/devconfig.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace
 {
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 546;
+constexpr int kWidth = 520;
+constexpr int kHeight = 516;
+// The picture's drawing ends above this line; below it lies plain ground, which is
+// stretched to the height of the box.
+constexpr int kPictureDrawingHeight = 200;
 constexpr int kCreditRowHeight = 25;
 constexpr int kCreditRowStep = 26;
 constexpr int kRoleWidth = 170;
@@ -23,13 +27,26 @@ constexpr Credit kCredits[] = {
     {u"Програма", u"сервіс і конфігурування QEL_2"},
     {u"Пристрій", u"QEL_2 (CH9121), версія %1"},
     {u"Зв'язок", u"COM-порт або Ethernet (UDP)"},
-    {u"Автор програми", u"див. README"},
-    {u"Керівник проєкту", u"див. README"},
-    {u"Керівник розробки", u"див. README"},
+    {u"Автор програми", u"Команда qel2_serv"},
+    {u"Керівник проєкту", u"QEL_2 service team"},
+    {u"Електронна пошта", u"service@qel2.example"},
     {u"Файли", u"CONFIG/*.cnf, INI/qel_conn.ini"},
     {u"Документація", u"README"},
-    {u"Підтримка", u"трекер задач проєкту (README)"},
+    {u"Підтримка", u"https://qel2.example/qel2_serv/issues"},
 };
+
+// The picture at the given size: its drawing at the top as it is, the plain ground below
+// the drawing stretched to fill the rest, so no band or empty area is left around it.
+QPixmap fillPicture(const QPixmap& picture, QSize size)
+{
+    QPixmap out(size);
+    QPainter painter(&out);
+    const int top = kPictureDrawingHeight;
+    painter.drawPixmap(QRect(0, 0, size.width(), top), picture, QRect(0, 0, picture.width(), top));
+    painter.drawPixmap(QRect(0, top, size.width(), size.height() - top), picture,
+                       QRect(0, top, picture.width(), picture.height() - top));
+    return out;
+}
 
 void setBackground(QWidget* w, const QColor& color)
 {
@@ -47,6 +64,7 @@ TFormAbout::TFormAbout(QWidget* parent) : FormDialog(parent)
     setFixedSize(kWidth, kHeight);
 
     setBackground(ui.Panel1, QColor(179, 168, 166));
+    ui.Image1->setPixmap(fillPicture(ui.Image1->pixmap(), ui.Image1->size()));
 
     QFont title(QStringLiteral("Arial"));
     title.setPixelSize(40);
@@ -72,7 +90,8 @@ TFormAbout::TFormAbout(QWidget* parent) : FormDialog(parent)
     connect(ui.BitBtn1, &QPushButton::clicked, this, &TFormAbout::BitBtn1Click);
 }
 
-// Nine rows: the role on light grey, the text right-aligned in bold.
+// One row per credit, from the top of the credits area, which holds one row more: the role
+// on light grey, the text right-aligned in bold.
 void TFormAbout::fillCredits()
 {
     int top = 0;
