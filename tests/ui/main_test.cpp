@@ -246,6 +246,7 @@ TEST_P(TwOption, SetsTheTimeOutOrEndsTheProgram)
         EXPECT_EQ(w.linkContext(), nullptr) << "start-up stops at the option";
         EXPECT_FALSE(QFileInfo::exists(binDir + "/INI"));
         EXPECT_EQ(Program().ethTimeout, 50);
+        EXPECT_EQ(RunMainWindow(QStringList{program} + c.params), 2) << "the exit status";
     } else {
         EXPECT_TRUE(op.asked.isEmpty());
         EXPECT_EQ(Program().ethTimeout, c.timeout);
