@@ -538,7 +538,7 @@ TEST_F(MainWindowTest, VersionItemShowsTheAboutBox)
     ModalAnswer answer("BitBtn1");
     item(w, "Nvers")->trigger();
     ASSERT_TRUE(answer.answered());
-    EXPECT_EQ(answer.seen().size, QSize(540, 546));
+    EXPECT_EQ(answer.seen().size, QSize(520, 516));
     EXPECT_EQ(answer.seen().labels.value("Label1"), "QEL2_SERV");
 }
 
