@@ -47,6 +47,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -232,7 +233,7 @@ const FormCase kForms[] = {
 };
 
 // The interface languages; each form is checked in each of them.
-const char* const kLanguages[] = {"uk"};
+const std::string kLanguages[] = {"uk"};
 
 QString plain(const QString& text)
 {
@@ -295,7 +296,7 @@ bool insideScrollArea(const QWidget* w, const QWidget* window)
     return false;
 }
 
-class FormFit : public ::testing::TestWithParam<std::tuple<FormCase, const char*>>
+class FormFit : public ::testing::TestWithParam<std::tuple<FormCase, std::string>>
 {
 protected:
     void checkWindow(QWidget* window)
@@ -398,7 +399,7 @@ protected:
 TEST_P(FormFit, TextsAreWholeAndWidgetsInsideTheWindow)
 {
     const auto& [form, code] = GetParam();
-    Language language(QString::fromLatin1(code));
+    Language language(QString::fromStdString(code));
     ASSERT_TRUE(language.loaded()) << "Qt's translation for " << code;
 
     Surroundings s;
