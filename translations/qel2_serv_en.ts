@@ -824,10 +824,6 @@
         <translation>QEL2_SERV</translation>
     </message>
     <message>
-        <source>Версія   02</source>
-        <translation>Version   02</translation>
-    </message>
-    <message>
         <source>Україна, 2023</source>
         <translation>Ukraine, 2023</translation>
     </message>
@@ -864,20 +860,8 @@
         <translation>Author</translation>
     </message>
     <message>
-        <source>див. README</source>
-        <translation>see README</translation>
-    </message>
-    <message>
         <source>Керівник проєкту</source>
         <translation>Project manager</translation>
-    </message>
-    <message>
-        <source>Керівник розробки</source>
-        <translation>Development lead</translation>
-    </message>
-    <message>
-        <source>Файли</source>
-        <translation>Files</translation>
     </message>
     <message>
         <source>Мова інтерфейсу</source>
@@ -888,8 +872,24 @@
         <translation>Support</translation>
     </message>
     <message>
-        <source>трекер задач проєкту (README)</source>
-        <translation>the project&apos;s issue tracker (README)</translation>
+        <source>Версія 02</source>
+        <translation>Version 02</translation>
+    </message>
+    <message>
+        <source>Гаразд</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Команда qel2_serv</source>
+        <translation>The qel2_serv team</translation>
+    </message>
+    <message>
+        <source>Електронна пошта</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Файли .cnf</source>
+        <translation>.cnf files</translation>
     </message>
 </context>
 <context>
@@ -1011,16 +1011,8 @@
         <translation>8</translation>
     </message>
     <message>
-        <source>Таймаут  ( 0...255)</source>
-        <translation>Timeout  ( 0...255)</translation>
-    </message>
-    <message>
         <source>* 5мс</source>
         <translation>* 5 ms</translation>
-    </message>
-    <message>
-        <source> Порт 2   Підключення        </source>
-        <translation> Port 2   Enabled        </translation>
     </message>
     <message>
         <source>  Параметри зв&apos;язку Ethernet </source>
@@ -1105,6 +1097,18 @@
     <message>
         <source>Параметри зв&apos;язку Ethernet</source>
         <translation>Ethernet link parameters</translation>
+    </message>
+    <message>
+        <source>Таймаут (0...255)</source>
+        <translation>Timeout (0...255)</translation>
+    </message>
+    <message>
+        <source> Порт 2 </source>
+        <translation> Port 2 </translation>
+    </message>
+    <message>
+        <source>Підключення</source>
+        <translation>Enabled</translation>
     </message>
 </context>
 <context>
@@ -1251,6 +1255,10 @@
         <source>Новий файл</source>
         <translation>New file</translation>
     </message>
+    <message>
+        <source>Змінити</source>
+        <translation>Change</translation>
+    </message>
 </context>
 <context>
     <name>TFormConnect</name>
@@ -1299,12 +1307,6 @@ reply byte (1...120)</translation>
     <message>
         <source>c</source>
         <translation>s</translation>
-    </message>
-    <message>
-        <source>Час очікування наст..
-байтів відповіді (55...5000)</source>
-        <translation>Wait for the next
-reply bytes (55...5000)</translation>
     </message>
     <message>
         <source>мс</source>
@@ -1394,17 +1396,15 @@ reply bytes (55...5000)</translation>
         <source>Програма обслуговує пристрої QEL_2 версією %1</source>
         <translation>The program serves QEL_2 devices of version %1</translation>
     </message>
+    <message>
+        <source>Час очікування наступних
+байтів відповіді (55...5000)</source>
+        <translation>Wait for the next
+reply bytes (55...5000)</translation>
+    </message>
 </context>
 <context>
     <name>TFormMain</name>
-    <message>
-        <source>Кофігурування</source>
-        <translation>Configuration</translation>
-    </message>
-    <message>
-        <source>Файли  конфігурації          </source>
-        <translation>Configuration files</translation>
-    </message>
     <message>
         <source>Параметри</source>
         <translation>Parameters</translation>
@@ -1418,20 +1418,8 @@ reply bytes (55...5000)</translation>
         <translation>Create a new configuration file</translation>
     </message>
     <message>
-        <source>Перегляд/ Коригування файлу конфігурації</source>
-        <translation>View / correct a configuration file</translation>
-    </message>
-    <message>
         <source>Конфігурування пристрою</source>
         <translation>Configure the device</translation>
-    </message>
-    <message>
-        <source>Збереження  параметрів конфігурації в файлі</source>
-        <translation>Save the device&apos;s configuration in a file</translation>
-    </message>
-    <message>
-        <source>Параметри зв&apos;зку Ethernet</source>
-        <translation>Ethernet link parameters</translation>
     </message>
     <message>
         <source>Порт 1</source>
@@ -1493,6 +1481,33 @@ reply bytes (55...5000)</translation>
         <source>непідключений.</source>
         <translation>not connected.</translation>
     </message>
+    <message>
+        <source>Конфігурування</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Файли конфігурації</source>
+        <translation>Configuration files</translation>
+    </message>
+    <message>
+        <source>Перегляд/коригування файлу конфігурації</source>
+        <translation>View / correct a configuration file</translation>
+    </message>
+    <message>
+        <source>Збереження параметрів конфігурації в файлі</source>
+        <translation>Save the device&apos;s configuration in a file</translation>
+    </message>
+    <message>
+        <source>Параметри зв&apos;язку Ethernet</source>
+        <translation>Ethernet link parameters</translation>
+    </message>
+</context>
+<context>
+    <name>TFormNoticeList</name>
+    <message>
+        <source>Гаразд</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>TFormPort_Param</name>
@@ -1539,10 +1554,6 @@ reply bytes (55...5000)</translation>
     <message>
         <source>.</source>
         <translation>.</translation>
-    </message>
-    <message>
-        <source> Параметри  СОМ порту </source>
-        <translation> COM port parameters </translation>
     </message>
     <message>
         <source>Швидкість передачі</source>
@@ -1609,10 +1620,6 @@ reply bytes (55...5000)</translation>
         <translation>8</translation>
     </message>
     <message>
-        <source>Таймаут  ( 0...255)</source>
-        <translation>Timeout  ( 0...255)</translation>
-    </message>
-    <message>
         <source>* 5мс</source>
         <translation>* 5 ms</translation>
     </message>
@@ -1644,6 +1651,14 @@ reply bytes (55...5000)</translation>
         <source>Порт %1</source>
         <translation>Port %1</translation>
     </message>
+    <message>
+        <source> Параметри СОМ порту </source>
+        <translation> COM port parameters </translation>
+    </message>
+    <message>
+        <source>Таймаут (0...255)</source>
+        <translation>Timeout (0...255)</translation>
+    </message>
 </context>
 <context>
     <name>TFormQues</name>
@@ -1674,6 +1689,10 @@ reply bytes (55...5000)</translation>
     <message>
         <source>Зберегти зміни у файлі?</source>
         <translation>Save the changes in a file?</translation>
+    </message>
+    <message>
+        <source>Гаразд</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,7 @@ public:
 private:
     void fillCredits();
     void FormShow() override; // each time the box is shown
-    void BitBtn1Click();      // the button with the OK picture (no caption)
+    void BitBtn1Click();      // "Гаразд"
 
     Ui::TFormAbout ui;
 };

@@ -4,10 +4,8 @@
 
 namespace
 {
-// The client area is this much larger than the panel it shows.
-constexpr int kExtraWidth = 22;
-constexpr int kExtraHeight = 44;
-constexpr QPoint kPanelPos(2, 2);
+// The panel fills the client area but for this margin on every side.
+constexpr int kPanelMargin = 2;
 } // namespace
 
 TFormComm_Data::TFormComm_Data(QWidget* owner) : FormDialog(owner)
@@ -23,14 +21,14 @@ void TFormComm_Data::FormCreate()
     macFields_ = {ui.ma1, ui.ma2, ui.ma3, ui.ma4, ui.ma5, ui.ma6};
 }
 
-// The MAC address panel pn3 with the bytes in hex, the form sized to it and centred.
+// The MAC address panel pn3 with the bytes in hex, the form fitted round it and centred.
 void TFormComm_Data::FormShow()
 {
     for (size_t i = 0; i < macFields_.size(); ++i)
         macFields_[i]->setText(
             QStringLiteral("%1").arg(mac_[i], 2, 16, QLatin1Char('0')).toUpper());
-    ui.pn3->move(kPanelPos);
-    setFixedSize(ui.pn3->width() + kExtraWidth, ui.pn3->height() + kExtraHeight);
+    ui.pn3->move(kPanelMargin, kPanelMargin);
+    setFixedSize(ui.pn3->width() + 2 * kPanelMargin, ui.pn3->height() + 2 * kPanelMargin);
 
     // Centres the frame: a window's position is that of its frame.
     const QRect frame = frameGeometry();

@@ -370,3 +370,13 @@ void TFormMain::NExitClick()
 {
     close();
 }
+
+int RunMainWindow(const QStringList& args)
+{
+    TFormMain window(args);
+    if (!window.FormCreate())
+        return 2;
+    window.show();
+    QApplication::exec();
+    return 0;
+}

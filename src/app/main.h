@@ -15,6 +15,11 @@ struct DeviceConfig;
 struct LinkContext;
 class QTimer;
 
+// Runs the program on its argument list: the main window's start-up work, then the message
+// loop while the window is open. Returns the exit status: 2 when start-up refused the
+// command line (the tw option out of range), 0 otherwise.
+int RunMainWindow(const QStringList& args);
+
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
@@ -79,15 +84,15 @@ private:
     bool takeTwOption();
     void setCaption();
 
-    void NrdcnfClick(); // "Збереження  параметрів конфігурації в файлі"
-    // "Створення нового файлу конфігурації" (tag 0) and "Перегляд/ Коригування файлу
+    void NrdcnfClick(); // "Збереження параметрів конфігурації в файлі"
+    // "Створення нового файлу конфігурації" (tag 0) and "Перегляд/коригування файлу
     // конфігурації" (tag 1), told apart by the item's tag.
     void NPrepCnfClick(const QAction* item);
     void NWr_ConfigClick(); // "Конфігурування пристрою"
     // The network group, port 1 and port 2 of record to the device, each group only after the
     // one before it was written, and the write's one result (config/write_check.h).
     void WriteConfigToDevice(const DeviceConfig& record);
-    void NEth_ParClick(); // "Параметри зв'зку Ethernet"
+    void NEth_ParClick(); // "Параметри зв'язку Ethernet"
     void NPor1Click();    // "Порт 1"
     void NPort2Click();   // "Порт 2"
     void editDevicePort(int port);

@@ -69,7 +69,7 @@ void TFormMain::WriteConfigToDevice(const DeviceConfig& record)
     ShowConnParams(ui.StatusBar1);
 }
 
-// "Збереження  параметрів конфігурації в файлі": the device on the serial link, group by
+// "Збереження параметрів конфігурації в файлі": the device on the serial link, group by
 // group, and its MAC, saved under the generated name with the note of what the serial link
 // cannot read. A failed read has shown its question already, and nothing is saved.
 void TFormMain::NrdcnfClick()

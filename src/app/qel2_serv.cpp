@@ -27,14 +27,7 @@ int main(int argc, char** argv)
     if (!language.known)
         op.ask(MsgKind::Notice, UnknownLanguageTitle(language.unknown), UnknownLanguageLine());
 
-    {
-        TFormMain window(args);
-        if (window.FormCreate()) {
-            window.show();
-            QApplication::exec();
-        }
-    }
-
+    const int status = RunMainWindow(args);
     InstallOperator(previous);
-    return 0;
+    return status;
 }

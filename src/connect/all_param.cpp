@@ -19,13 +19,16 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
 namespace
 {
 
+// The size that shows the three groups whole; a smaller screen scrolls them.
 constexpr QSize kSize(1180, 496);
+constexpr QSize kMinimumSize(480, 320);
 // The background while the form shows the device's record, and after a file was loaded.
 const QColor kDeviceColour(211, 211, 211);
 const QColor kFileColour(195, 195, 195);
@@ -127,7 +130,14 @@ void TFormAll_Param::closeEvent(QCloseEvent* event)
 
 void TFormAll_Param::FormShow()
 {
-    setFixedSize(kSize);
+    setMinimumSize(kMinimumSize);
+    QSize size = kSize;
+    if (const QScreen* s = screen()) {
+        // The title bar and the frame lie outside the client area.
+        const QSize frame = frameGeometry().size() - this->size();
+        size = size.boundedTo(s->availableGeometry().size() - frame.expandedTo(QSize(8, 40)));
+    }
+    resize(size);
     placeCheckBox();
     centreOnScreen();
     ShowRecord();

@@ -116,7 +116,9 @@ void TFormConnect::ComboBox4Click()
     const bool ethernet = type == 1;
     ui.pn_ethr->setVisible(ethernet);
     ui.pn_dir->setVisible(!ethernet);
-    setFixedSize(ethernet ? kEthernetPageSize : kSerialPageSize);
+    // The page's design size, or larger where its texts or the caption need it.
+    setFixedSizeForCaption(
+        (ethernet ? kEthernetPageSize : kSerialPageSize).expandedTo(layout()->totalMinimumSize()));
     centreOnScreen();
     ShowConnParams(StatusBar);
 }

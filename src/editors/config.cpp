@@ -40,12 +40,12 @@ TFormConfig::~TFormConfig() = default;
 
 void TFormConfig::FormShow()
 {
-    setFixedSize(kSize);
-    // The file comes first, so that it stays in sight when the caption is too long for the
-    // hub's width and the window system shortens it.
+    // The file comes first, so that it stays in sight should a long name make the caption
+    // wider than the screen.
     setWindowTitle(
         tr("%1 — Параметри конфігурування пристрою")
             .arg(filePath_.isEmpty() ? tr("Новий файл") : QFileInfo(filePath_).fileName()));
+    setFixedSizeForCaption(kSize);
     work_ = target_;
     ui.BitBtn2->setVisible(mode_ == EditMode::AcceptInto);
     ui.BitBtn3->setVisible(mode_ == EditMode::WriteDevice);

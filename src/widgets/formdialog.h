@@ -5,6 +5,11 @@
 
 #include <QDialog>
 
+// The width a window needs for its whole caption in the window system's title bar: the
+// caption in the bold face title bars use, with room for the window icon, the close box and
+// the frame.
+int CaptionWidth(const QWidget* window);
+
 class FormDialog : public QDialog
 {
     Q_OBJECT
@@ -17,4 +22,7 @@ protected:
 
     // Puts the dialog in the middle of its screen.
     void centreOnScreen();
+    // Fixes the dialog's size at size, made wider where the caption needs it (within the
+    // screen).
+    void setFixedSizeForCaption(QSize size);
 };

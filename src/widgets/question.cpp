@@ -101,9 +101,11 @@ void TFormQues::FormShow()
     const bool line3Empty = ui.Label3->text().isEmpty();
     const int h = (line2Empty && line3Empty) ? 124 : (line3Empty ? 150 : 175);
 
-    const qsizetype longest = std::max({windowTitle().size(), ui.Label1->text().size(),
-                                        ui.Label2->text().size(), ui.Label3->text().size()});
-    int w = int(10 * longest + 20);
+    const qsizetype longest =
+        std::max({ui.Label1->text().size(), ui.Label2->text().size(), ui.Label3->text().size()});
+    int w = std::max(int(10 * longest + 20), CaptionWidth(this));
+    for (const QLabel* label : {ui.Label1, ui.Label2, ui.Label3})
+        w = std::max(w, label->fontMetrics().horizontalAdvance(label->text()) + 2 * kLabelMargin);
     w = std::max(w, ui.BitBtn1->width() + ui.BitBtn2->width() + 60);
     if (saveQuestion_)
         w = std::max(w, ui.BitBtn1->width() + ui.BitBtn2->width() + ui.BitBtn4->width() + 80);

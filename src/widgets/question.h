@@ -49,7 +49,7 @@ private:
     void FormShow() override; // each time the dialog is shown
     void BitBtn1Click();      // "Так"
     void BitBtn2Click();      // "Ні"
-    void BitBtn3Click();      // the button with the OK picture (no caption): acknowledge
+    void BitBtn3Click();      // "Гаразд": acknowledge
 
     Ui::TFormQues ui;
     bool saveQuestion_ = false;

@@ -1,4 +1,5 @@
-// The about box at its design sizes.
+// The about box: the picture fills it, the credits and the button lie on the picture, and
+// the credits name the team and where to get support.
 
 #include "app/about.h"
 
@@ -10,45 +11,53 @@
 namespace
 {
 
-TEST(AboutBox, DesignSizesAndContents)
+QRect inPanel(const QWidget* w, const QWidget* panel)
+{
+    return QRect(w->mapTo(panel, QPoint(0, 0)), w->size());
+}
+
+TEST(AboutBox, ThePictureFillsTheBoxUnderTheCreditsAndTheButton)
 {
     TFormAbout about;
     about.show();
-    EXPECT_EQ(about.size(), QSize(540, 546));
+    const QWidget* panel = about.findChild<QWidget*>("Panel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), about.rect());
 
     const auto* picture = about.findChild<QLabel*>("Image1");
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->geometry(), QRect(4, 4, 512, 445));
-    EXPECT_EQ(picture->pixmap().size(), QSize(512, 445)) << "the picture is in the resources";
+    // No band to the right of the picture nor empty area below it: only the frame's margin.
+    const QRect area = inPanel(picture, panel);
+    EXPECT_EQ(area, about.rect().adjusted(4, 4, -4, -4));
+    EXPECT_EQ(picture->pixmap().size(), area.size()) << "the picture is drawn at full size";
 
     auto* close = about.findChild<QPushButton*>("BitBtn1");
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->geometry(), QRect(211, 461, 100, 26));
-    EXPECT_TRUE(close->text().isEmpty());
+    EXPECT_EQ(close->text(), "Гаразд");
     EXPECT_FALSE(close->icon().isNull());
+    EXPECT_TRUE(area.contains(inPanel(close, panel)));
 
-    EXPECT_EQ(about.findChild<QLabel*>("Panel2")->text(), "Версія   02");
-    EXPECT_TRUE(about.findChild<QLabel*>("Panel3")->text().endsWith("2023"));
-
-    // Nine credit rows, 25 pixels high, from 208 down to at most 445 in the box.
-    const QWidget* panel = about.findChild<QWidget*>("Panel1");
-    int rows = 0;
-    for (int i = 1; i <= 9; ++i) {
-        const auto* row = about.findChild<QWidget*>(QStringLiteral("Credit%1").arg(i));
-        ASSERT_NE(row, nullptr) << i;
-        const QRect r(row->mapTo(panel, QPoint(0, 0)), row->size());
-        EXPECT_EQ(r.height(), 25) << i;
-        EXPECT_GE(r.top(), 208) << i;
-        EXPECT_LE(r.bottom(), 445) << i;
-        ++rows;
+    // The rows lie on the picture, one under the other, with room for one row more below.
+    QRect rows;
+    QStringList credits;
+    for (int i = 1;
+         const QWidget* row = about.findChild<QWidget*>(QStringLiteral("Credit%1").arg(i)); ++i) {
+        rows |= inPanel(row, panel);
+        QStringList texts;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            texts << label->text();
+        credits << texts.join(": ");
     }
-    EXPECT_EQ(rows, 9);
-    // The device row names the served version, filled in from its constant.
-    QStringList device;
-    for (const QLabel* label : about.findChild<QWidget*>("Credit2")->findChildren<QLabel*>())
-        device << label->text();
-    EXPECT_EQ(device, QStringList({"Пристрій", "QEL_2 (CH9121), версія 39"}));
-    EXPECT_EQ(about.findChild<QWidget*>("Credit1")->mapTo(panel, QPoint(0, 0)).y(), 208);
+    EXPECT_EQ(credits.size(), 9);
+    EXPECT_TRUE(area.contains(rows));
+    EXPECT_LE(rows.bottom() + 26, inPanel(close, panel).top()) << "room for one more row";
+
+    EXPECT_TRUE(credits.contains("Пристрій: QEL_2 (CH9121), версія 39"))
+        << "the served version, from its constant";
+    EXPECT_TRUE(credits.contains("Автор програми: Команда qel2_serv"));
+    EXPECT_TRUE(credits.contains("Підтримка: https://qel2.example/qel2_serv/issues"));
+    EXPECT_FALSE(credits.join('\n').contains("README:") || credits.join('\n').contains("див."))
+        << credits.join('\n').toStdString();
 
     close->click();
     EXPECT_FALSE(about.isVisible());

@@ -166,9 +166,9 @@ public: // the case tables act through the fixture
 TEST_F(AllParamTest, ControlsAndTheirTexts)
 {
     open();
-    EXPECT_EQ(form->size(), QSize(1180, 496));
     EXPECT_EQ(child<QGroupBox>("GroupBox1")->title(), " Порт 1 ");
-    EXPECT_EQ(child<QGroupBox>("GroupBox2")->title(), " Порт 2   Підключення        ");
+    EXPECT_EQ(child<QGroupBox>("GroupBox2")->title(), " Порт 2 ");
+    EXPECT_EQ(child<QCheckBox>("CheckBox1")->text(), "Підключення");
     EXPECT_EQ(child<QGroupBox>("GroupBox3")->title(), "  Параметри зв'язку Ethernet ");
     EXPECT_EQ(child<QPushButton>("BitBtn1")->text(), "Записати у пристрій");
     const QList<QAction*> bar = child<QMenuBar>("MainMenu1")->actions();
@@ -206,15 +206,15 @@ TEST_F(AllParamTest, ControlsAndTheirTexts)
     for (const char* field : {"ip1", "ep4", "in2", "im3", "is4"})
         EXPECT_EQ(edit(field)->maxLength(), 15) << field;
 
-    // The port 2 check box lies on its group's caption line, but outside the group, which
-    // greys everything in it.
+    // The port 2 check box lies on its group's caption line after the caption, but outside
+    // the group, which greys everything in it.
     QCheckBox* box = port2Box();
     QGroupBox* group = child<QGroupBox>("GroupBox2");
     EXPECT_NE(box->parentWidget(), group);
     EXPECT_TRUE(group->geometry().contains(box->geometry().center()));
     EXPECT_LT(box->geometry().top(), group->geometry().top() + group->fontMetrics().height());
     EXPECT_GT(box->geometry().left(),
-              group->geometry().left() + group->fontMetrics().horizontalAdvance("Підключення"));
+              group->geometry().left() + group->fontMetrics().horizontalAdvance("Порт 2"));
 }
 
 TEST_F(AllParamTest, ShowsTheDeviceRecordAndNamesTheDevice)

@@ -76,7 +76,9 @@ TEST_F(ConfigHubTest, ShowsTheVersionAndTheAcceptButtonOfTheMode)
     target.box_vers = 39;
     open(EditMode::AcceptInto);
     EXPECT_EQ(hub->windowTitle(), "Новий файл — Параметри конфігурування пристрою");
-    EXPECT_EQ(hub->size(), QSize(334, 236));
+    EXPECT_EQ(hub->height(), 236);
+    EXPECT_GE(hub->width(), 334);
+    EXPECT_GE(hub->width(), CaptionWidth(hub.get())) << "the caption is whole";
     EXPECT_EQ(hub->findChild<QLabel*>("Panel9")->text(), "39");
     EXPECT_TRUE(button("BitBtn2")->isVisible());
     EXPECT_FALSE(button("BitBtn3")->isVisible());

@@ -249,6 +249,7 @@ TEST_P(TwOption, SetsTheTimeOutOrEndsTheProgram)
         EXPECT_EQ(w.linkContext(), nullptr) << "start-up stops at the option";
         EXPECT_FALSE(QFileInfo::exists(binDir + "/INI"));
         EXPECT_EQ(Program().ethTimeout, 50);
+        EXPECT_EQ(RunMainWindow(QStringList{program} + c.params), 2) << "the exit status";
     } else {
         EXPECT_TRUE(op.asked.isEmpty());
         EXPECT_EQ(Program().ethTimeout, c.timeout);
@@ -291,14 +292,14 @@ struct MenuItem {
 };
 
 const MenuItem kMenu[] = {
-    {"N1", "Кофігурування", nullptr, 0},
-    {"N5", "Файли  конфігурації          ", "N1", 0},
+    {"N1", "Конфігурування", nullptr, 0},
+    {"N5", "Файли конфігурації", "N1", 0},
     {"NNewcnf", "Створення нового файлу конфігурації", "N5", 0},
-    {"NEditcnf", "Перегляд/ Коригування файлу конфігурації", "N5", 1},
+    {"NEditcnf", "Перегляд/коригування файлу конфігурації", "N5", 1},
     {"NWr_Config", "Конфігурування пристрою", "N1", 0},
-    {"Nrdcnf", "Збереження  параметрів конфігурації в файлі", "N1", 0},
+    {"Nrdcnf", "Збереження параметрів конфігурації в файлі", "N1", 0},
     {"NWorkPar", "Параметри", nullptr, 0},
-    {"NEth_Par", "Параметри зв'зку Ethernet", "NWorkPar", 0},
+    {"NEth_Par", "Параметри зв'язку Ethernet", "NWorkPar", 0},
     {"NPor1", "Порт 1", "NWorkPar", 0},
     {"NPort2", "Порт 2", "NWorkPar", 0},
     {"NData", "Дані", nullptr, 0},
@@ -540,7 +541,7 @@ TEST_F(MainWindowTest, VersionItemShowsTheAboutBox)
     ModalAnswer answer("BitBtn1");
     item(w, "Nvers")->trigger();
     ASSERT_TRUE(answer.answered());
-    EXPECT_EQ(answer.seen().size, QSize(540, 546));
+    EXPECT_EQ(answer.seen().size, QSize(520, 516));
     EXPECT_EQ(answer.seen().labels.value("Label1"), "QEL2_SERV");
 }
 

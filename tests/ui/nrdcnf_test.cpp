@@ -1,4 +1,4 @@
-// "Збереження  параметрів конфігурації в файлі": the device on the serial link saved to a file.
+// "Збереження параметрів конфігурації в файлі": the device on the serial link saved to a file.
 
 #include "config/cnf_file.h"
 #include "config/cp1251.h"

@@ -315,7 +315,7 @@ TEST_F(ParamFlows, AFileWithValuesOutOfRangeIsCorrectedBeforeItIsWritten)
     EXPECT_EQ(after.params.ports[0].rate, 9600u);
 }
 
-// "Створення нового файлу конфігурації" and "Перегляд/ Коригування файлу конфігурації":
+// "Створення нового файлу конфігурації" and "Перегляд/коригування файлу конфігурації":
 // the question only when the hub was accepted with a change, and the save on "Так".
 TEST_F(ParamFlows, NewAndExistingFilesAreEditedAndSaved)
 {

@@ -97,7 +97,7 @@ TEST_F(PortParamTest, ListsCaptionAndWhatItShows)
     EXPECT_EQ(dialog->windowTitle(), "Параметри Ethernet-порту 2");
     EXPECT_EQ(dialog->size(), QSize(416, 460));
     EXPECT_EQ(child<QGroupBox>("GroupBox1")->title(), " Параметри Ethernet ");
-    EXPECT_EQ(child<QGroupBox>("GroupBox2")->title(), " Параметри  СОМ порту ");
+    EXPECT_EQ(child<QGroupBox>("GroupBox2")->title(), " Параметри СОМ порту ");
     EXPECT_EQ(items(combo("ComboBox1")),
               QStringList({"TCP server", "TCP client", "UDP server", "UDP client"}));
     EXPECT_EQ(items(combo("ComboBox3")), QStringList({"Без stop біта", "1      stop біт",

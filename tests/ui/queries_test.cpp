@@ -93,7 +93,7 @@ TEST_F(DataQueries, MacAddressDialogShowsTheSixBytesInHex)
     }
     EXPECT_TRUE(panelShown);
     EXPECT_EQ(panel, QRect(2, 2, 445, 79));
-    EXPECT_EQ(seen.size, QSize(467, 123));
+    EXPECT_EQ(seen.size, QSize(449, 83)) << "the panel fills the dialog";
     EXPECT_EQ(seen.focus, QStringLiteral("BitBtn5"));
     EXPECT_EQ(centre, window->frameGeometry().center()) << "centred on the main window";
 

@@ -20,7 +20,7 @@ struct LayoutCase {
     QString text2;
     QString caption;
     QString line3;
-    QSize size;
+    QSize size;           // the height, and the least width: texts and caption may widen it
     bool questionButtons; // "Ні" and "Так" instead of the acknowledge button
 };
 
@@ -46,24 +46,25 @@ TEST_P(MessageLayout, SizesLinesAndButtons)
     EXPECT_EQ(seen.labels.value("Label1"), c.text1);
     EXPECT_EQ(seen.labels.value("Label2"), c.text2);
     EXPECT_EQ(seen.labels.value("Label3"), c.line3);
-    EXPECT_EQ(seen.size, c.size);
+    EXPECT_EQ(seen.size.height(), c.size.height());
+    EXPECT_GE(seen.size.width(), c.size.width());
     EXPECT_EQ(MessageKind, c.kind) << "the dialog leaves the kind as the caller set it";
 
-    const int w = c.size.width();
+    const int w = seen.size.width();
     const int bottom = c.size.height();
     if (c.questionButtons) {
         ASSERT_TRUE(seen.buttons.contains("BitBtn1") && seen.buttons.contains("BitBtn2"));
         EXPECT_FALSE(seen.buttons.contains("BitBtn3"));
         const QRect yes = seen.buttons["BitBtn1"], no = seen.buttons["BitBtn2"];
-        const int gap = (w - 68 - 68) / 3 - 3;
+        const int gap = (w - yes.width() - no.width()) / 3 - 3;
         EXPECT_EQ(no.left(), gap) << "\"Ні\" on the left";
-        EXPECT_EQ(yes.left(), gap + 68 + gap) << "\"Так\" on the right";
+        EXPECT_EQ(yes.left(), gap + no.width() + gap) << "\"Так\" on the right";
         EXPECT_EQ(seen.focus, "BitBtn1");
         EXPECT_LE(yes.bottom(), bottom);
     } else {
         ASSERT_TRUE(seen.buttons.contains("BitBtn3"));
         EXPECT_FALSE(seen.buttons.contains("BitBtn1") || seen.buttons.contains("BitBtn2"));
-        EXPECT_EQ(seen.buttons["BitBtn3"].left(), (w - 68) / 2);
+        EXPECT_EQ(seen.buttons["BitBtn3"].left(), (w - seen.buttons["BitBtn3"].width()) / 2);
         EXPECT_EQ(seen.focus, "BitBtn3");
         EXPECT_LE(seen.buttons["BitBtn3"].bottom(), bottom);
     }
