@@ -223,6 +223,54 @@
         <source>Порт %1: %2</source>
         <translation>Port %1: %2</translation>
     </message>
+    <message>
+        <source>невідоме</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>не вибрано</source>
+        <translation>not chosen</translation>
+    </message>
+    <message>
+        <source>вручну</source>
+        <translation>manual</translation>
+    </message>
+    <message>
+        <source>автоматично</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>швидкість не підтримується</source>
+        <translation>not a supported rate</translation>
+    </message>
+    <message>
+        <source>%1 (%2 мс)</source>
+        <translation>%1 (%2 ms)</translation>
+    </message>
+    <message>
+        <source>без stop біта</source>
+        <translation>no stop bit</translation>
+    </message>
+    <message>
+        <source>1 stop біт</source>
+        <translation>one stop bit</translation>
+    </message>
+    <message>
+        <source>2 stop біта</source>
+        <translation>two stop bits</translation>
+    </message>
+    <message>
+        <source>1,5 stop біта</source>
+        <translation>one and a half stop bits</translation>
+    </message>
+    <message>
+        <source>вимкнено</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>увімкнено</source>
+        <translation>on</translation>
+    </message>
 </context>
 <context>
     <name>ConnSettings</name>

@@ -8,39 +8,46 @@
 namespace
 {
 
-// A code with its meaning: "1 (TCP client)"; a code the list does not have is "unknown".
+// A code with its meaning: "1 (TCP client)"; a code the list does not have is "невідоме".
 QString code(int value, const QStringList& meanings)
 {
-    const QString meaning =
-        value >= 0 && value < meanings.size() ? meanings[value] : QStringLiteral("unknown");
+    const QString meaning = value >= 0 && value < meanings.size()
+                                ? meanings[value]
+                                : QCoreApplication::translate("ConfigFields", "невідоме");
     return QStringLiteral("%1 (%2)").arg(value).arg(meaning);
 }
 
 QString ipModeText(quint8 ipPrz)
 {
     if (ipPrz == 255)
-        return QStringLiteral("255 (not chosen)");
-    return code(ipPrz, {QStringLiteral("manual"), QStringLiteral("automatic")});
+        return QStringLiteral("255 (%1)")
+            .arg(QCoreApplication::translate("ConfigFields", "не вибрано"));
+    return code(ipPrz, {QCoreApplication::translate("ConfigFields", "вручну"),
+                        QCoreApplication::translate("ConfigFields", "автоматично")});
 }
 
 QString rateText(quint32 rate)
 {
     QString text = QString::number(rate);
     if (IndexOfRate(int(rate)) < 0)
-        text += QStringLiteral(" (not a supported rate)");
+        text += QStringLiteral(" (%1)").arg(
+            QCoreApplication::translate("ConfigFields", "швидкість не підтримується"));
     return text;
 }
 
 QString dataBitsText(int bits)
 {
     const bool known = bits == 7 || bits == 8;
-    return QStringLiteral("%1 (%2)").arg(bits).arg(known ? QStringLiteral("data bits")
-                                                         : QStringLiteral("unknown"));
+    return QStringLiteral("%1 (%2)").arg(bits).arg(
+        known ? QCoreApplication::translate("ConfigFields", "біти даних")
+              : QCoreApplication::translate("ConfigFields", "невідоме"));
 }
 
 QString timeoutText(quint32 timeout)
 {
-    return QStringLiteral("%1 (%2 ms)").arg(timeout).arg(quint64(timeout) * 5);
+    return QCoreApplication::translate("ConfigFields", "%1 (%2 мс)")
+        .arg(timeout)
+        .arg(quint64(timeout) * 5);
 }
 
 void addPortFields(std::vector<ConfigField>& f, int port)
@@ -69,9 +76,10 @@ void addPortFields(std::vector<ConfigField>& f, int port)
     add("port_sett[0]", QT_TRANSLATE_NOOP("ConfigFields", "stop біти"), FieldItem::StopBits,
         [](const PortConfig& p) {
             return code(p.port_sett[0],
-                        {QStringLiteral("no stop bit"), QStringLiteral("one stop bit"),
-                         QStringLiteral("two stop bits"),
-                         QStringLiteral("one and a half stop bits")});
+                        {QCoreApplication::translate("ConfigFields", "без stop біта"),
+                         QCoreApplication::translate("ConfigFields", "1 stop біт"),
+                         QCoreApplication::translate("ConfigFields", "2 stop біта"),
+                         QCoreApplication::translate("ConfigFields", "1,5 stop біта")});
         });
     add("port_sett[1]", QT_TRANSLATE_NOOP("ConfigFields", "парність"), FieldItem::Parity,
         [](const PortConfig& p) {
@@ -91,11 +99,12 @@ std::vector<ConfigField> makeFields()
     f.push_back({QStringLiteral("box_name"),
                  QT_TRANSLATE_NOOP("ConfigFields", "Найменування пристрою"), FieldGroup::Device,
                  FieldItem::Name, [](const DeviceConfig& c) { return BoxName(c); }});
-    f.push_back({QStringLiteral("is_port2"),
-                 QT_TRANSLATE_NOOP("ConfigFields", "Порт 2: підключення"), FieldGroup::Device,
-                 FieldItem::Port2Switch, [](const DeviceConfig& c) {
-                     return code(c.is_port2, {QStringLiteral("off"), QStringLiteral("on")});
-                 }});
+    f.push_back(
+        {QStringLiteral("is_port2"), QT_TRANSLATE_NOOP("ConfigFields", "Порт 2: підключення"),
+         FieldGroup::Device, FieldItem::Port2Switch, [](const DeviceConfig& c) {
+             return code(c.is_port2, {QCoreApplication::translate("ConfigFields", "вимкнено"),
+                                      QCoreApplication::translate("ConfigFields", "увімкнено")});
+         }});
     f.push_back({QStringLiteral("ip_prz"),
                  QT_TRANSLATE_NOOP("ConfigFields", "Режим зміни параметрів IP"),
                  FieldGroup::Network, FieldItem::IpMode,

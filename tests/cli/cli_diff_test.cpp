@@ -103,7 +103,7 @@ TEST_F(CliDiff, ComparesFilesAndDevices)
         {"the serial device and the UDP one", com + ip, 1,
          "ip_adr: 10.0.0.1 | 127.0.0.2\nport2.rate: 9600 | 115200\n", ""},
         {"the UDP device and a file", ip + QStringList{serialFile}, 1,
-         "box_name: QEL_2 simulator | Stand\nis_port2: 0 (off) | 1 (on)\n"
+         "box_name: QEL_2 simulator | Stand\nis_port2: 0 (вимкнено) | 1 (увімкнено)\n"
          "ip_adr: 127.0.0.2 | 10.0.0.1\nport2.rate: 115200 | 9600\n",
          ""},
         {"the UDP device and itself", ip + ip, 0, "", ""},

@@ -46,7 +46,8 @@ TEST_F(Cli, ReadsADeviceIntoAFileThatShowPrints)
 
     const CliRun readRun = run({"read", "--com", QString::number(kSimCom), "-o", file("x.cnf")});
     ASSERT_EQ(readRun.exitCode, 0) << readRun.err.toStdString();
-    const CliRun show = run({"show", file("x.cnf")});
+    // The meanings of the codes follow the interface language: English here.
+    const CliRun show = run({"show", "--lang", "en", file("x.cnf")});
     ASSERT_EQ(show.exitCode, 0);
     const QStringList lines = show.out.split('\n', Qt::SkipEmptyParts);
     for (const char* expected :
@@ -284,7 +285,7 @@ TEST_F(Cli, BadFilesAreRefusedOrReadByTheFileRules)
     r = run({"show", file("junk.cnf")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains("box_name " + QString(20, 'N') + "\n")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("ip_prz 255 (not chosen)"));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("ip_prz 255 (не вибрано)")));
 
     r = run({"read", "--com", com, "-o", program.path()});
     EXPECT_EQ(r.exitCode, 1) << "the output path is a directory";

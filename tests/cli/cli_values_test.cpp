@@ -131,7 +131,8 @@ TEST_F(CliValuesUdp, ShowMarksAndNotes)
     const CliRun r = RunCli({"show", file("odd.cnf")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(lines.contains("port1.regim 200 (unknown)  [out of range]")) << r.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("port1.regim 200 (невідоме)  [out of range]")))
+        << r.out.toStdString();
     EXPECT_TRUE(lines.contains("port1.port 4464"));
     EXPECT_TRUE(lines.contains("port1.rate 9600")) << "in range: no mark";
     EXPECT_TRUE(lines.contains(QStringLiteral("box_name Щит")));

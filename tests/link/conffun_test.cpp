@@ -480,7 +480,7 @@ TEST_F(Groups, ReadBackComparesWhatTheWriteSent)
          Device,
          "port1.timeout",
          0,
-         {"port1.timeout: 20 (100 ms) | 1 (5 ms)"}},
+         {"port1.timeout: 20 (100 мс) | 1 (5 мс)"}},
         {"device mask dropped", Device, "net_mask", 0, {"net_mask: 255.255.255.0 | 0.0.0.0"}},
     };
     for (const Case& c : cases) {
