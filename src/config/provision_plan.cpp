@@ -243,6 +243,9 @@ ProvisionPlan MakeProvisionPlan(const PlanInput& in)
         PlannedDevice planned{d, withTemplate(d, in)};
         DeviceConfig& t = planned.target;
         const auto refuseDevice = [&](const QString& reason) { refuse(reason, d.mac); };
+        const auto sameMac = [&d](const PlannedDevice& p) { return p.device.mac == d.mac; };
+        if (std::any_of(plan.preview.begin(), plan.preview.end(), sameMac))
+            refuseDevice(QCoreApplication::translate("ProvisionPlan", "Пристрій вибрано двічі"));
 
         for (const ValueRefusal& r : outOfRange(t, in, Source::Device))
             refuseDevice(

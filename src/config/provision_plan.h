@@ -94,7 +94,8 @@ struct ProvisionPlan {
 };
 
 // Makes the plan. It is refused (every reason listed, in the plan's order) when:
-//  - no device is chosen, the template is not of the served version, or the name pattern or
+//  - no device is chosen, a device is chosen twice, the template is not of the served version, or
+//  the name pattern or
 //    counter, or the address step, is not valid;
 //  - a value the template gives is out of range for a write over Ethernet (once, for the
 //    plan), or a value a device keeps is (for that device);

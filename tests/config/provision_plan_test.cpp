@@ -327,6 +327,9 @@ TEST(ProvisionPlan, RefusalsNameTheDeviceAndLeaveNoTargets)
          [](PlanInput& in) { in.templ.box_vers = 40; },
          {"Шаблон має версію 40, а обслуговується лише версія 39"}},
         {"no device", [](PlanInput& in) { in.devices.clear(); }, {"Не вибрано жодного пристрою"}},
+        {"a device chosen twice",
+         [](PlanInput& in) { in.devices.append(in.devices[1]); },
+         {"00:1A:2B:3C:4D:50: Пристрій вибрано двічі"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
