@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     const double cpuPerWall = (cpuSeconds() - cpu0) / wallS;
 
     std::map<QString, int> byState;
-    for (const ProvisionResult& r : run.results())
+    for (const ProvisionOutcome& r : run.results())
         ++byState[ProvisionStateText(r)];
     for (const auto& [state, count] : byState)
         std::printf("%s: %d\n", qPrintable(state), count);

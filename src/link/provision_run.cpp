@@ -88,7 +88,7 @@ bool IsFinalState(ProvisionState state)
            state != ProvisionState::Verifying;
 }
 
-QString ProvisionStateText(const ProvisionResult& result)
+QString ProvisionStateText(const ProvisionOutcome& result)
 {
     QString text;
     switch (result.state) {
@@ -123,6 +123,63 @@ QString ProvisionStateText(const ProvisionResult& result)
     return result.reason.isEmpty() ? text : text + QStringLiteral(": ") + result.reason;
 }
 
+QList<ProvisionJob> JobsOf(const ProvisionPlan& plan)
+{
+    QList<ProvisionJob> jobs;
+    for (const PlannedDevice& d : plan.targets) {
+        ProvisionJob job;
+        job.mac = d.device.mac;
+        job.interfaceName = d.device.interfaceName;
+        job.current = d.device.current;
+        job.target = d.target;
+        jobs << job;
+    }
+    return jobs;
+}
+
+ProvisionReportRow ReportRowOf(const ProvisionOutcome& outcome)
+{
+    ProvisionReportRow row;
+    row.mac = outcome.mac;
+    row.oldAddress = outcome.oldAddress;
+    row.newAddress = outcome.newAddress;
+    row.oldName = outcome.oldName;
+    row.newName = outcome.newName;
+    row.differences = outcome.differences;
+    row.time = outcome.time;
+    switch (outcome.state) {
+    case ProvisionState::Done:
+        row.result = ProvisionResult::Done;
+        break;
+    case ProvisionState::NotKept:
+        row.result = ProvisionResult::NotKept;
+        break;
+    case ProvisionState::NoAnswer:
+        row.result = ProvisionResult::NoAnswer;
+        break;
+    case ProvisionState::NotWritten:
+        row.result = ProvisionResult::NotWritten;
+        break;
+    case ProvisionState::Unverified:
+        row.result = ProvisionResult::Stopped;
+        break;
+    case ProvisionState::Waiting:
+    case ProvisionState::Writing:
+    case ProvisionState::Verifying:
+        row.result = outcome.writeSent ? ProvisionResult::Stopped : ProvisionResult::NotWritten;
+        break;
+    }
+    return row;
+}
+
+QList<ProvisionReportRow> ReportRowsOf(const QList<ProvisionOutcome>& outcomes)
+{
+    QList<ProvisionReportRow> rows;
+    for (const ProvisionOutcome& o : outcomes)
+        rows << ReportRowOf(o);
+    return rows;
+}
+
 QString BeforeFileName(const std::array<quint8, 6>& mac)
 {
     return MacText(mac).replace(QLatin1Char(':'), QLatin1Char('-')) + QStringLiteral(".cnf");
@@ -136,6 +193,11 @@ ProvisionRun::ProvisionRun(QObject* parent) : QObject(parent)
 
 ProvisionRun::~ProvisionRun() = default;
 
+QString ProvisionRun::reportPath() const
+{
+    return folder_.isEmpty() ? QString() : folder_ + u'/' + QLatin1String(kReportFileName);
+}
+
 bool ProvisionRun::start(const QList<ProvisionJob>& jobs, const ProvisionOptions& options,
                          QString* error)
 {
@@ -147,6 +209,7 @@ bool ProvisionRun::start(const QList<ProvisionJob>& jobs, const ProvisionOptions
         return false;
     };
     options_ = options;
+    reportError_.clear();
     const QString configDir = options.configDir.isEmpty() ? ConfigDirPath() : options.configDir;
     receive_ = std::make_unique<QUdpSocket>();
     if (!receive_->bind(QHostAddress::AnyIPv4, options.replyPort))
@@ -182,7 +245,7 @@ bool ProvisionRun::start(const QList<ProvisionJob>& jobs, const ProvisionOptions
             socketOf.insert(job.interfaceName, index);
         }
         f.socket = socketOf.value(job.interfaceName);
-        ProvisionResult r;
+        ProvisionOutcome r;
         r.mac = job.mac;
         r.oldAddress = job.current.net.ip_adr;
         r.newAddress = job.target.net.ip_adr;
@@ -218,7 +281,7 @@ void ProvisionRun::stop()
         const Flight& f = flights_[size_t(i)];
         if (f.step == Step::Over)
             continue;
-        const ProvisionResult& r = results_[i];
+        const ProvisionOutcome& r = results_[i];
         if (!r.writeSent)
             enter(i, ProvisionState::NotWritten, tr("зупинено до запису"));
         else
@@ -342,7 +405,7 @@ void ProvisionRun::take(const QByteArray& datagram, const QHostAddress& from)
 void ProvisionRun::takeConfig(int index, const ConfigBlock& block)
 {
     Flight& f = flights_[size_t(index)];
-    ProvisionResult& r = results_[index];
+    ProvisionOutcome& r = results_[index];
     DeviceConfig read;
     BlockToRecord(block, read);
     read.Mac_addres = f.job.mac;
@@ -373,7 +436,7 @@ void ProvisionRun::takeConfig(int index, const ConfigBlock& block)
 
 void ProvisionRun::enter(int index, ProvisionState state, const QString& reason)
 {
-    ProvisionResult& r = results_[index];
+    ProvisionOutcome& r = results_[index];
     r.state = state;
     r.reason = reason;
     if (IsFinalState(state)) {
@@ -408,6 +471,8 @@ void ProvisionRun::finish()
         socket.release()->deleteLater();
     }
     send_.clear();
+    reportError_.clear();
+    WriteProvisionReport(reportPath(), ReportRowsOf(results_), &reportError_);
     emit finished();
 }
 

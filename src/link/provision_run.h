@@ -15,6 +15,8 @@
 
 #include "config/config_fields.h"
 #include "config/devconfig.h"
+#include "config/provision_plan.h"
+#include "config/provision_report.h"
 #include "link/device_search.h"
 #include "link/qelbox.h"
 #include "link/search_plan.h"
@@ -55,7 +57,7 @@ enum class ProvisionState {
 bool IsFinalState(ProvisionState state);
 
 // What the run did with one device, for the table and the report.
-struct ProvisionResult {
+struct ProvisionOutcome {
     std::array<quint8, 6> mac{};
     IpAddress oldAddress{}; // as read before the write (as the search found it until then)
     IpAddress newAddress{}; // the target's
@@ -70,9 +72,17 @@ struct ProvisionResult {
     QDateTime time;                     // when the state became final
 };
 
+// The jobs of an accepted plan: each target written whole to its device and compared whole.
+QList<ProvisionJob> JobsOf(const ProvisionPlan& plan);
+
+// The device's row of the run's report. A device the run left passing (it never does once
+// finished) counts as stopped when its write went out, as not written otherwise.
+ProvisionReportRow ReportRowOf(const ProvisionOutcome& outcome);
+QList<ProvisionReportRow> ReportRowsOf(const QList<ProvisionOutcome>& outcomes);
+
 // The state as the operator reads it: "готово", "не зберіг: <field labels>", "не відповідає",
 // and for the others the reason after a colon when there is one.
-QString ProvisionStateText(const ProvisionResult& result);
+QString ProvisionStateText(const ProvisionOutcome& result);
 
 struct ProvisionOptions {
     QString configDir; // where the run's folder is made; empty: ConfigDirPath()
@@ -105,7 +115,11 @@ public:
     bool running() const { return running_; }
 
     QString folder() const { return folder_; }
-    const QList<ProvisionResult>& results() const { return results_; }
+    // The run's report, report.csv in its folder; written as the run ends, before finished().
+    QString reportPath() const;
+    // Why the report could not be written as the run ended; empty when it was.
+    QString reportError() const { return reportError_; }
+    const QList<ProvisionOutcome>& results() const { return results_; }
 
 signals:
     void stateChanged(int index);
@@ -126,7 +140,8 @@ private:
 
     ProvisionOptions options_;
     QString folder_;
-    QList<ProvisionResult> results_;
+    QString reportError_;
+    QList<ProvisionOutcome> results_;
     std::vector<Flight> flights_;
     std::unique_ptr<QUdpSocket> receive_;
     std::vector<std::unique_ptr<QUdpSocket>> send_; // one per interface
@@ -136,6 +151,9 @@ private:
     QTimer tick_;
     bool running_ = false;
 };
+
+// The name of a run's report in its folder.
+inline constexpr char kReportFileName[] = "report.csv";
 
 // The jobs that write each configuration saved in runFolder/before/ back to its device, found
 // by MAC among found (a search's devices). A saved file whose device was not found, or that

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -101,9 +102,9 @@ protected:
 
     // Runs the jobs to the end; states gets every state each device entered, in order.
     // onChange, when given, runs on each change after it is noted.
-    QList<ProvisionResult> run(ProvisionRun& r, const QList<ProvisionJob>& jobs,
-                               const ProvisionOptions& o,
-                               const std::function<void(int)>& onChange = {})
+    QList<ProvisionOutcome> run(ProvisionRun& r, const QList<ProvisionJob>& jobs,
+                                const ProvisionOptions& o,
+                                const std::function<void(int)>& onChange = {})
     {
         states.clear();
         QObject::connect(&r, &ProvisionRun::stateChanged, [&](int i) {
@@ -132,13 +133,13 @@ TEST_F(ProvisionRunTest, TwentyBoxesOnOneAddressBecomeTwentyAddressesAndNamesAll
     addBoxes(20);
     const QList<ProvisionJob> jobs = jobsForAll();
     ProvisionRun r;
-    const QList<ProvisionResult> results = run(r, jobs, options());
+    const QList<ProvisionOutcome> results = run(r, jobs, options());
     ASSERT_EQ(results.size(), 20);
     const std::vector<ProvisionState> path{ProvisionState::Writing, ProvisionState::Verifying,
                                            ProvisionState::Done};
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        const ProvisionResult& res = results[i];
+        const ProvisionOutcome& res = results[i];
         EXPECT_EQ(res.state, ProvisionState::Done) << ProvisionStateText(res).toStdString();
         EXPECT_EQ(states[i], path);
         EXPECT_EQ(res.mac, jobs[i].mac);
@@ -184,7 +185,7 @@ TEST_F(ProvisionRunTest, FaultyBoxesAreMarkedAndTheOthersAreDone)
     o.verifyMs = 2000;
     ProvisionRun r;
     // A folder where the saved configuration's file should go: that file cannot be written.
-    const QList<ProvisionResult> results = run(r, jobs, o, [&](int i) {
+    const QList<ProvisionOutcome> results = run(r, jobs, o, [&](int i) {
         if (i == unsaved && r.results()[i].state == ProvisionState::Writing)
             QDir().mkpath(r.folder() + QStringLiteral("/before/") + BeforeFileName(jobs[i].mac));
     });
@@ -192,6 +193,19 @@ TEST_F(ProvisionRunTest, FaultyBoxesAreMarkedAndTheOthersAreDone)
 
     for (int i : {0, 5})
         EXPECT_EQ(results[i].state, ProvisionState::Done) << i;
+
+    // Each final state has the result of its kind in the report, the differences with it.
+    const std::pair<int, ProvisionResult> reported[] = {
+        {0, ProvisionResult::Done},
+        {drops, ProvisionResult::NotKept},
+        {silent, ProvisionResult::NoAnswer},
+        {dropsOut, ProvisionResult::NoAnswer},
+        {unsaved, ProvisionResult::NotWritten},
+    };
+    for (const auto& [i, result] : reported) {
+        EXPECT_EQ(ReportRowOf(results[i]).result, result) << i;
+        EXPECT_EQ(ReportRowOf(results[i]).differences.size(), results[i].differences.size()) << i;
+    }
 
     EXPECT_EQ(results[drops].state, ProvisionState::NotKept);
     ASSERT_EQ(results[drops].differences.size(), 1);
@@ -212,7 +226,7 @@ TEST_F(ProvisionRunTest, FaultyBoxesAreMarkedAndTheOthersAreDone)
     EXPECT_TRUE(fleet[unsaved].lastWrite().isEmpty()) << "written without a saved configuration";
     EXPECT_EQ(fleet[unsaved].address(), (IpAddress{127, 0, 0, 2}));
 
-    for (const ProvisionResult& res : results)
+    for (const ProvisionOutcome& res : results)
         EXPECT_TRUE(res.time.isValid());
 }
 
@@ -224,7 +238,7 @@ TEST_F(ProvisionRunTest, StoppedHalfwayLeavesWrittenBoxesWrittenAndEveryDeviceFi
     const QList<ProvisionJob> jobs = jobsForAll();
     ProvisionRun r;
     int verifying = 0;
-    const QList<ProvisionResult> results = run(r, jobs, options(), [&](int i) {
+    const QList<ProvisionOutcome> results = run(r, jobs, options(), [&](int i) {
         if (r.results()[i].state == ProvisionState::Verifying && ++verifying == 5)
             r.stop();
     });
@@ -237,7 +251,7 @@ TEST_F(ProvisionRunTest, StoppedHalfwayLeavesWrittenBoxesWrittenAndEveryDeviceFi
     int notWritten = 0, unverified = 0;
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        const ProvisionResult& res = results[i];
+        const ProvisionOutcome& res = results[i];
         EXPECT_TRUE(IsFinalState(res.state)) << ProvisionStateText(res).toStdString();
         const bool holdsTarget =
             CompareConfigs(recordOf(fleet[i]), jobs[i].target, FieldScope::All).isEmpty();
@@ -255,6 +269,23 @@ TEST_F(ProvisionRunTest, StoppedHalfwayLeavesWrittenBoxesWrittenAndEveryDeviceFi
     }
     EXPECT_GE(unverified, 1);
     EXPECT_GE(notWritten, 1);
+
+    // The report in the run's folder has every device's row, as its state ended: a box written
+    // but not read back is "зупинено", one never written "не записано".
+    EXPECT_TRUE(r.reportError().isEmpty()) << r.reportError().toStdString();
+    QFile report(r.reportPath());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << r.reportPath().toStdString();
+    EXPECT_EQ(report.readAll(), ProvisionReportBytes(ReportRowsOf(results)));
+    for (int i = 0; i < 20; ++i) {
+        const ProvisionReportRow row = ReportRowOf(results[i]);
+        EXPECT_EQ(row.mac, jobs[i].mac);
+        EXPECT_EQ(row.time, results[i].time);
+        EXPECT_EQ(row.result, results[i].state == ProvisionState::Done ? ProvisionResult::Done
+                              : results[i].state == ProvisionState::Unverified
+                                  ? ProvisionResult::Stopped
+                                  : ProvisionResult::NotWritten)
+            << i;
+    }
 }
 
 // Undo writes each saved configuration back to its box, found by MAC wherever it is now.
@@ -265,7 +296,7 @@ TEST_F(ProvisionRunTest, UndoRestoresEveryBox)
     for (int i = 0; i < fleet.size(); ++i)
         factory.push_back(recordOf(fleet[i]));
     ProvisionRun provision;
-    for (const ProvisionResult& res : run(provision, jobsForAll(), options()))
+    for (const ProvisionOutcome& res : run(provision, jobsForAll(), options()))
         ASSERT_EQ(res.state, ProvisionState::Done);
 
     std::vector<FoundDevice> found;
@@ -288,7 +319,7 @@ TEST_F(ProvisionRunTest, UndoRestoresEveryBox)
     EXPECT_TRUE(problems.isEmpty());
 
     ProvisionRun undo;
-    const QList<ProvisionResult> results = run(undo, jobs, options());
+    const QList<ProvisionOutcome> results = run(undo, jobs, options());
     ASSERT_EQ(results.size(), 6);
     for (int i = 0; i < fleet.size(); ++i) {
         SCOPED_TRACE(i);
