@@ -11,9 +11,11 @@
 #include "link/conffun.h"
 #include "link/discover.h"
 #include "link/ethr_conffun.h"
+#include "link/provision_run.h"
 #include "link/qelbox.h"
 #include "link/serial_link.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTextStream>
 
@@ -595,18 +597,77 @@ int cmdProvision(const Options& o)
     return RunProvision(plan, o);
 }
 
-int RunProvision(const ProvisionPlan&, const Options&)
+namespace
 {
-    err() << "error: this build cannot write a plan to the devices; nothing was sent "
-             "(--dry-run prints the plan)"
-          << Qt::endl;
-    return ExitLink;
+
+// Runs the jobs with a line on stdout for each state a device enters and a summary at the
+// end, and writes the report to --report as well when given. ExitOk when every device kept
+// everything.
+int runJobs(const QList<ProvisionJob>& jobs, const Options& o)
+{
+    ProvisionOptions options;
+    options.devicePort = quint16(o.devicePort);
+    options.replyPort = quint16(o.replyPort);
+    ProvisionRun run;
+    QObject::connect(&run, &ProvisionRun::stateChanged, [&run](int i) {
+        const ProvisionOutcome& r = run.results()[i];
+        out() << MacText(r.mac) << "  " << terminalSafe(ProvisionStateText(r)) << Qt::endl;
+    });
+    QEventLoop loop;
+    QObject::connect(&run, &ProvisionRun::finished, &loop, &QEventLoop::quit);
+    QString error;
+    if (!run.start(jobs, options, &error)) {
+        err() << "error: " << error << "; nothing was sent" << Qt::endl;
+        return ExitLink;
+    }
+    if (run.running())
+        loop.exec();
+
+    int done = 0;
+    for (const ProvisionOutcome& r : run.results())
+        done += r.state == ProvisionState::Done;
+    const int failed = int(run.results().size()) - done;
+    out() << "provision: " << run.results().size() << " devices, " << done << " done, " << failed
+          << " failed; run folder " << QDir::toNativeSeparators(run.folder()) << Qt::endl;
+    bool reported = true;
+    if (!run.reportError().isEmpty()) {
+        err() << "error: " << run.reportError() << Qt::endl;
+        reported = false;
+    }
+    if (!o.reportFile.isEmpty() &&
+        !WriteProvisionReport(o.reportFile, ReportRowsOf(run.results()), &error)) {
+        err() << "error: " << error << Qt::endl;
+        reported = false;
+    }
+    return failed == 0 && reported ? ExitOk : ExitLink;
 }
 
-int UndoProvision(const Options&)
+} // namespace
+
+int RunProvision(const ProvisionPlan& plan, const Options& o)
 {
-    err() << "error: this build cannot write a run's saved configurations back; nothing was "
-             "sent"
-          << Qt::endl;
-    return ExitLink;
+    return runJobs(JobsOf(plan), o);
+}
+
+int UndoProvision(const Options& o)
+{
+    DeviceSearch search;
+    searchDevices(o, search);
+    QList<ProvisionJob> jobs;
+    QStringList problems;
+    const bool saved = UndoJobs(o.undoDir, search.devices(), &jobs, &problems);
+    for (const QString& p : problems)
+        err() << "error: " << terminalSafe(p) << Qt::endl;
+    if (!saved) {
+        err() << "error: " << QDir::toNativeSeparators(o.undoDir)
+              << " holds no saved configuration in before/; nothing was sent" << Qt::endl;
+        return ExitLink;
+    }
+    if (jobs.isEmpty()) {
+        explainSearch(search);
+        err() << "error: no device of the run answered the search; nothing was sent" << Qt::endl;
+        return ExitLink;
+    }
+    const int rc = runJobs(jobs, o);
+    return problems.isEmpty() ? rc : ExitLink;
 }

@@ -92,5 +92,7 @@ int cmdProvision(const Options& o);
 // the run's report; what provision does without --dry-run. ExitOk when every device kept
 // everything, ExitLink when any failed.
 int RunProvision(const ProvisionPlan& plan, const Options& o);
-// Writes back what the devices of the run in o.undoDir held before it.
+// Writes back what the devices of the run in o.undoDir held before it, each found by MAC in a
+// search as provision makes it, read back and compared, with a report of its own run. A saved
+// configuration whose device did not answer counts as failed.
 int UndoProvision(const Options& o);

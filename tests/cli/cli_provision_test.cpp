@@ -1,11 +1,14 @@
 // qel2_cli provision as a process, on the loopback interface, against simulated devices: the
-// plan it prints, its refusals and usage errors, and that none of them sends a write.
+// plan it prints, its refusals and usage errors, and that none of them sends a write; then
+// runs over a factory fleet, their reports and exit codes, and undo.
 
 #include "cli/cli_run.h"
 #include "config/cnf_file.h"
 #include "support/qt_printers.h"
 #include "support/sim_fleet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,7 +123,7 @@ TEST_F(CliProvision, RefusedPlanExitsTwoAndWritesNothing)
     EXPECT_EQ(requestsBeyondTheSearch(), QStringList());
 }
 
-// An accepted plan without --dry-run, a device that did not answer, and every usage error:
+// A device that did not answer, and every usage error:
 // none of them writes to a device.
 TEST_F(CliProvision, FailuresWriteNothing)
 {
@@ -132,7 +135,6 @@ TEST_F(CliProvision, FailuresWriteNothing)
         const char* err; // what stderr holds
     };
     const Case cases[] = {
-        {"a run this build cannot make", plan, 1, "cannot write a plan to the devices"},
         {"a device that did not answer", plan + QStringList{"--mac", "00:1A:2B:3C:4D:5F"}, 1,
          "00:1A:2B:3C:4D:5F did not answer the search"},
         {"no template", {"--first", "127.0.0.10", "--keep-name"}, 2, "needs --template"},
@@ -162,6 +164,157 @@ TEST_F(CliProvision, FailuresWriteNothing)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
     }
     EXPECT_EQ(requestsBeyondTheSearch(), QStringList());
+}
+
+constexpr int kRestartMs = 100;
+
+// Boxes fresh from the factory, all on 127.0.0.2, and qel2_cli run from a folder of its own, so
+// its run folders are made in that folder's CONFIG/.
+class CliProvisionFleet : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fleet.ok());
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::link(QStringLiteral(QEL2_CLI_PATH), program()));
+        DeviceConfig t;
+        MakeEmptyConfig(t);
+        t.net = {{127, 0, 0, 200}, {127, 0, 0, 1}, {255, 0, 0, 0}, 0};
+        t.ports[0].regim = 2;
+        t.ports[0].port = 4001;
+        t.ports[0].rate = 115200;
+        QString error;
+        ASSERT_TRUE(WriteCnfFile(t, dir.filePath("station.cnf"), &error)) << error.toStdString();
+    }
+
+    void addBoxes(int count)
+    {
+        QString error;
+        ASSERT_TRUE(fleet.addFactory(count, kRestartMs, &error)) << error.toStdString();
+    }
+
+    QString program() const { return dir.filePath("qel2_cli"); }
+
+    CliRun cli(const QStringList& more) const
+    {
+        return RunProgram(program(), QStringList{"provision", "--iface", "lo", "--window", "1500",
+                                                 "--device-port", QString::number(fleet.devicePort),
+                                                 "--reply-port", QString::number(fleet.replyPort)} +
+                                         more);
+    }
+
+    // Box i gets 127.0.1.(10 + i) and the name "Щит-<i + 1>", two digits.
+    CliRun provision(const QStringList& more = {}) const
+    {
+        return cli(QStringList{"--template", dir.filePath("station.cnf"), "--first", "127.0.1.10",
+                               "--name", "Щит-%02n"} +
+                   more);
+    }
+
+    // The run folders made so far, oldest first.
+    QStringList runFolders() const
+    {
+        const QDir config(dir.filePath("CONFIG"));
+        QStringList folders;
+        for (const QString& name :
+             config.entryList({"provision-*"}, QDir::Dirs, QDir::Time | QDir::Reversed))
+            folders << config.filePath(name);
+        return folders;
+    }
+
+    // The rows of a report without its header, each split into its fields; the file must begin
+    // with the byte order mark.
+    static QList<QStringList> reportRows(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "no report at " << path.toStdString();
+            return {};
+        }
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << path.toStdString();
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        QList<QStringList> rows;
+        for (const QString& line : lines.mid(1))
+            rows << line.split(u';');
+        return rows;
+    }
+
+    SimFleet fleet;
+    QTemporaryDir dir;
+};
+
+// Twenty boxes on one address become twenty addresses and names, verified: exit 0, a line per
+// state, a report row per box in the run folder and at --report. Undo puts them all back.
+TEST_F(CliProvisionFleet, TwentyBoxesProvisionedAndUndone)
+{
+    addBoxes(20);
+    const CliRun r = provision({"--report", dir.filePath("copy.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("provision: 20 devices, 20 done, 0 failed")) << r.out.toStdString();
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const QString mac = MacText(fleet[i].state().mac);
+        for (const char* state : {"записується", "перевіряється", "готово"})
+            EXPECT_TRUE(r.out.contains(mac + "  " + QString::fromUtf8(state) + "\n"));
+        EXPECT_EQ(fleet[i].address(), (IpAddress{127, 0, 1, quint8(10 + i)}));
+    }
+    const QStringList runs = runFolders();
+    ASSERT_EQ(runs.size(), 1);
+    const QList<QStringList> rows = reportRows(runs[0] + "/report.csv");
+    ASSERT_EQ(rows.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(rows[i].size(), 8);
+        EXPECT_EQ(rows[i].mid(0, 7),
+                  (QStringList{MacText(fleet[i].state().mac), "127.0.0.2",
+                               QStringLiteral("127.0.1.%1").arg(10 + i), "Заводський",
+                               QStringLiteral("Щит-%1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                               "готово", ""}));
+    }
+    QFile runReport(runs[0] + "/report.csv"), copy(dir.filePath("copy.csv"));
+    ASSERT_TRUE(runReport.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runReport.readAll(), copy.readAll());
+
+    const CliRun undo = cli({"--undo", runs[0]});
+    ASSERT_EQ(undo.exitCode, 0) << undo.err.toStdString() << undo.out.toStdString();
+    EXPECT_TRUE(undo.out.contains("provision: 20 devices, 20 done, 0 failed"));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(fleet[i].address(), (IpAddress{127, 0, 0, 2})) << i;
+    const QStringList after = runFolders();
+    ASSERT_EQ(after.size(), 2);
+    const QList<QStringList> undone = reportRows(after[1] + "/report.csv");
+    ASSERT_EQ(undone.size(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(undone[i].mid(1, 5),
+                  (QStringList{rows[i][2], "127.0.0.2", rows[i][4], "Заводський", "готово"}))
+            << i;
+}
+
+// A box that does not keep a field fails the run (exit 1) while the others are done, and its
+// row says which field; a folder without saved configurations gives undo nothing to send.
+TEST_F(CliProvisionFleet, DroppedFieldAndEmptyUndoExitOne)
+{
+    addBoxes(4);
+    ASSERT_TRUE(fleet[2].setDropField("port1.rate"));
+    const CliRun r = provision();
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("provision: 4 devices, 3 done, 1 failed")) << r.out.toStdString();
+    const QStringList runs = runFolders();
+    ASSERT_EQ(runs.size(), 1);
+    const QList<QStringList> rows = reportRows(runs[0] + "/report.csv");
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i][5], i == 2 ? "не зберіг" : "готово");
+        EXPECT_EQ(rows[i][6], i == 2 ? "port1.rate: 115200 → 9600" : "");
+    }
+
+    const CliRun undo = cli({"--undo", dir.filePath("nothing")});
+    EXPECT_EQ(undo.exitCode, 1);
+    EXPECT_TRUE(undo.err.contains("holds no saved configuration")) << undo.err.toStdString();
+    EXPECT_EQ(runFolders().size(), 1);
 }
 
 } // namespace
