@@ -193,3 +193,9 @@ SimAnswer SimAnswerDatagram(SimDeviceState& state, const QByteArray& datagram)
     }
     return answer;
 }
+
+bool SimWriteForAnother(const QByteArray& datagram, const std::array<quint8, 6>& mac)
+{
+    return datagram.size() == kSimDatagramSize && datagram.left(16) == kSimCfgSignature &&
+           quint8(datagram[kSimCommandAt]) == kWrite && datagram.mid(kMacAt, 6) != SimBytes(mac);
+}

@@ -46,3 +46,8 @@ struct SimAnswer {
     QByteArray reply; // empty when there is no answer
 };
 SimAnswer SimAnswerDatagram(SimDeviceState& state, const QByteArray& datagram);
+
+// Whether datagram is a write request whose bytes 17 to 22 carry another MAC than mac. Boxes
+// that share one address all get every broadcast, so each takes only the writes addressed to
+// its own MAC, as reads are.
+bool SimWriteForAnother(const QByteArray& datagram, const std::array<quint8, 6>& mac);

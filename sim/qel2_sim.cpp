@@ -2,6 +2,7 @@
 //
 //   qel2_sim [--serial] [--udp [ADDR] [--mac M] [--name TEXT] [--version N]
 //            [--drop-field KEY]]... [--device-port N] [--reply-port N] [--delay MS]
+//            [--restart-ms MS] [--fleet N]
 //
 // prints the pseudo-terminal path to open as the COM port on one line, then the UDP address
 // and port of every UDP device on a line each, for the sides that run, and answers until it
@@ -9,6 +10,7 @@
 // side and the first UDP device are one device: a write over one is seen on the other.
 
 #include "config/cp1251.h"
+#include "sim/fleet.h"
 #include "sim/serial_device.h"
 #include "sim/udp_device.h"
 
@@ -27,6 +29,7 @@ namespace
 const char kUsage[] =
     "Usage: qel2_sim [--serial] [--udp [ADDR] [--mac M] [--name TEXT] [--version N]\n"
     "                [--drop-field KEY]]... [--device-port N] [--reply-port N] [--delay MS]\n"
+    "                [--restart-ms MS] [--fleet N]\n"
     "\n"
     "Simulates QEL_2 devices with their mode switch in the configuration position, on a\n"
     "serial line, on the network, or on both at once.\n"
@@ -49,6 +52,13 @@ const char kUsage[] =
     "                  ip_adr, net_mask, gateway, or port1. or port2. followed by regim, port,\n"
     "                  remote_ip_adr, remote_port, rate, port_sett[0..2] or timeout\n"
     "  --delay MS      slow devices: this pause before every answer, 0..60000 (default 0)\n"
+    "  --restart-ms MS after answering a write a device restarts and answers nothing this\n"
+    "                  long, 0..60000 (default 1000); then it answers at its new address\n"
+    "  --fleet N       a factory fleet: N devices, 1..1000, on the one --udp address, all\n"
+    "                  with the same configuration and name, told apart only by their MACs\n"
+    "                  (the first --mac, then the next ones up); each takes only the writes\n"
+    "                  that carry its MAC. A line each is printed, all with the one address;\n"
+    "                  --drop-field makes the first box faulty. Not with --serial\n"
     "  --help          this text\n"
     "--mac, --name, --version and --drop-field after an --udp are that device's; before the\n"
     "first --udp (or with --serial only) they are the first device's. A later device without\n"
@@ -187,6 +197,8 @@ int main(int argc, char** argv)
     // The first device is there before the first --udp: the options before it are its own.
     std::vector<DeviceOptions> devices(1);
     size_t udpCount = 0;
+    int fleet = 0;
+    int restartMs = 1000;
     SimSerialFaults faults;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -249,12 +261,27 @@ int main(int argc, char** argv)
             if (!ok || ms > 60000)
                 return usageError(QStringLiteral("not a delay 0..60000 ms: ") + args[i]);
             faults.firstByteDelayMs = int(ms);
+        } else if (a == QLatin1String("--restart-ms") && hasValue) {
+            bool ok = false;
+            const uint ms = args[++i].toUInt(&ok);
+            if (!ok || ms > 60000)
+                return usageError(QStringLiteral("not a restart time 0..60000 ms: ") + args[i]);
+            restartMs = int(ms);
+        } else if (a == QLatin1String("--fleet") && hasValue) {
+            bool ok = false;
+            const uint n = args[++i].toUInt(&ok);
+            if (!ok || n < 1 || n > 1000)
+                return usageError(QStringLiteral("not a fleet size 1..1000: ") + args[i]);
+            fleet = int(n);
         } else {
             return usageError(QStringLiteral("unknown or incomplete option: ") + a);
         }
     }
     if (!serial && udpCount == 0)
         return usageError(QStringLiteral("choose a side to simulate (--serial, --udp or both)"));
+    if (fleet > 0 && (serial || udpCount != 1))
+        return usageError(
+            QStringLiteral("a fleet runs on one --udp address only, without --serial"));
 
     // Wait for the stop signals synchronously instead of handling them asynchronously.
     sigset_t stopSignals;
@@ -279,7 +306,24 @@ int main(int argc, char** argv)
     }
     SimUdpFaults udpFaults;
     udpFaults.replyDelayMs = faults.firstByteDelayMs;
-    for (size_t d = 0; d < udpCount; ++d) {
+    udpFaults.restartSilenceMs = restartMs;
+    if (fleet > 0) {
+        SimFleetSetup setup;
+        setup.factory = deviceState(devices, 0, true);
+        setup.devicePort = devicePort;
+        setup.replyPort = replyPort;
+        setup.restartMs = restartMs;
+        if (!StartSimFleet(udpSides, fleet, setup, &error)) {
+            std::fprintf(stderr, "qel2_sim: %s\n", qPrintable(error));
+            return 1;
+        }
+        for (size_t d = 0; d < udpSides.size(); ++d) {
+            udpSides[d]->setFaults(udpFaults);
+            if (d > 0)
+                udpSides[d]->setDropField(QString()); // the first box's fault only
+        }
+    }
+    for (size_t d = 0; fleet == 0 && d < udpCount; ++d) {
         auto device = d == 0 ? first : std::make_shared<SimDevice>(deviceState(devices, d, true));
         udpSides.push_back(std::make_unique<SimUdpDevice>(device));
         SimUdpDevice& side = *udpSides.back();

@@ -163,6 +163,15 @@ bool SimUdpDevice::setAnswerBroadcasts(bool on)
     return true;
 }
 
+bool SimUdpDevice::setSharedAddress(bool on)
+{
+    if (thread_.joinable())
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    sharedAddress_ = on;
+    return true;
+}
+
 bool SimUdpDevice::answersBroadcasts() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -192,7 +201,7 @@ bool SimUdpDevice::start(QString* error)
             return fail(SimSystemReason("IP_PKTINFO"));
         port = boundPort(broadcastSocket_);
     }
-    if (port != 0 && addressTaken(address_, port))
+    if (port != 0 && !sharedAddress_ && addressTaken(address_, port))
         return fail(QStringLiteral("bind: another socket is bound to ") +
                     QString::fromLatin1(endpoint(address_, port)));
     QString reason;
@@ -386,7 +395,8 @@ void SimUdpDevice::take(const QByteArray& datagram, const IpAddress& sender, qui
             std::fprintf(stderr, "simulated device at %s: ignores a request from %s\n",
                          endpoint(address_, devicePort_).constData(),
                          AddressText(sender).toLatin1().constData());
-        } else if (!faults.silent && !restarting(faults, taken.receivedNs)) {
+        } else if (!faults.silent && !restarting(faults, taken.receivedNs) &&
+                   !(sharedAddress_ && SimWriteForAnother(datagram, device_->state().mac))) {
             IpAddress before{};
             const SimAnswer answer = device_->update([&](SimDeviceState& state) {
                 before = state.params.ip;
@@ -525,7 +535,7 @@ void SimUdpDevice::moveTo(const IpAddress& address)
     int fd = -1;
     if (address == kSimLoopbackBroadcast)
         error = QStringLiteral("it is where broadcasts go");
-    else if (addressTaken(address, devicePort_))
+    else if (!sharedAddress_ && addressTaken(address, devicePort_))
         error = QStringLiteral("another socket is bound there");
     else
         fd = openBound(address, devicePort_, &error);

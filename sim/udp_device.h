@@ -15,7 +15,8 @@
 // 0.0.0.0 at the device port too, and takes there only what was sent to 127.255.255.255;
 // a unicast that lands there (sent to a loopback address nobody is bound to) is dropped. Both
 // sockets are bound with SO_REUSEADDR, so several devices, each on its own address, share
-// one device port and each gets every broadcast. A broadcast request is answered as a
+// one device port and each gets every broadcast; devices set to share one address
+// (setSharedAddress) bind it side by side. A broadcast request is answered as a
 // unicast one, faults included, from the device's own socket.
 //
 // Every switch (faults, reply port, state) may be changed from any thread at any time; it
@@ -98,6 +99,13 @@ public:
     // set before start, false while running.
     bool setAnswerBroadcasts(bool on);
     bool answersBroadcasts() const;
+    // Whether the device may share its address with other devices, as boxes fresh from the
+    // factory all have one address (off unless set); set before start, false while running.
+    // Such a device binds its address, and moves to a new one, even where another socket is
+    // bound already (a unicast to a shared address reaches only one of them), and it takes
+    // only the writes that carry its own MAC (SimWriteForAnother), so each box of a fleet is
+    // told apart by its MAC alone.
+    bool setSharedAddress(bool on);
 
     // Binds the sockets and starts the thread. On failure *error names the step and the
     // system's reason. It fails too when another socket is bound to the device's address at
@@ -160,6 +168,7 @@ private:
     quint16 devicePort_ = kSimDevicePort;
     quint16 replyPort_ = kSimReplyPort;
     bool answerBroadcasts_ = true;
+    bool sharedAddress_ = false;
     QList<SimDatagram> requests_;
     QByteArray lastWrite_;
     quint64 nextSeq_ = 0;

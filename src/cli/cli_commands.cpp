@@ -11,9 +11,11 @@
 #include "link/conffun.h"
 #include "link/discover.h"
 #include "link/ethr_conffun.h"
+#include "link/provision_run.h"
 #include "link/qelbox.h"
 #include "link/serial_link.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTextStream>
 
@@ -366,10 +368,13 @@ int cmdQuery(const Options& o)
     return ExitOk;
 }
 
-int cmdDiscover(const Options& o)
+namespace
 {
-    if (!o.positional.isEmpty())
-        return usage(QStringLiteral("discover takes no arguments besides its options"));
+
+// Searches on the interfaces of --iface, or else on those the settings file names, for the
+// window of --window, and returns when the search has ended.
+void searchDevices(const Options& o, DeviceSearch& search)
+{
     SearchOptions options;
     options.interfaces = o.interfaces;
     if (options.interfaces.isEmpty()) {
@@ -380,11 +385,28 @@ int cmdDiscover(const Options& o)
     options.windowMs = o.windowMs;
     options.devicePort = quint16(o.devicePort);
     options.replyPort = quint16(o.replyPort);
-    DeviceSearch search;
     QEventLoop loop;
     QObject::connect(&search, &DeviceSearch::finished, &loop, &QEventLoop::quit);
     if (search.start(options))
         loop.exec();
+}
+
+// What the search tried and what came back, on stderr.
+void explainSearch(const DeviceSearch& search)
+{
+    for (const QString& line : search.explanation())
+        err() << line << "\n";
+    err().flush();
+}
+
+} // namespace
+
+int cmdDiscover(const Options& o)
+{
+    if (!o.positional.isEmpty())
+        return usage(QStringLiteral("discover takes no arguments besides its options"));
+    DeviceSearch search;
+    searchDevices(o, search);
     // By address, then MAC: the same devices give the same output whatever order they
     // answered in.
     std::vector<FoundDevice> devices = search.devices();
@@ -403,10 +425,249 @@ int cmdDiscover(const Options& o)
     }
     out().flush();
     const bool none = search.devices().empty();
-    if (none || o.verbose) {
-        for (const QString& line : search.explanation())
-            err() << line << "\n";
-        err().flush();
-    }
+    if (none || o.verbose)
+        explainSearch(search);
     return none ? ExitLink : ExitOk;
+}
+
+namespace
+{
+
+// The groups of --groups: net, port1 and port2, joined by commas; all three when not given.
+std::optional<PlanGroups> parseGroups(const QString& text)
+{
+    if (text.isEmpty())
+        return PlanGroups{true, true, true};
+    PlanGroups groups;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        if (part == QLatin1String("net"))
+            groups.network = true;
+        else if (part == QLatin1String("port1"))
+            groups.port1 = true;
+        else if (part == QLatin1String("port2"))
+            groups.port2 = true;
+        else
+            return std::nullopt;
+    }
+    return groups;
+}
+
+// What is wrong with the options of provision, or nothing.
+std::optional<QString> provisionProblem(const Options& o)
+{
+    if (!o.positional.isEmpty())
+        return QStringLiteral("provision takes no arguments besides its options");
+    const bool planned = !o.templateFile.isEmpty() || !o.groups.isEmpty() || o.first || o.step ||
+                         o.keepAddress || o.namePattern || o.start || o.keepName;
+    if (!o.undoDir.isEmpty())
+        return planned ? std::optional(QStringLiteral("--undo takes none of the plan's options"))
+                       : std::nullopt;
+    if (o.templateFile.isEmpty())
+        return QStringLiteral("provision needs --template F.cnf");
+    if (!parseGroups(o.groups))
+        return QStringLiteral("--groups takes net, port1 and port2, joined by commas");
+    if (bool(o.first) == o.keepAddress)
+        return QStringLiteral("provision needs either --first A.B.C.D or --keep-address");
+    if (o.step && !o.first)
+        return QStringLiteral("--step goes with --first");
+    if (bool(o.namePattern) == o.keepName)
+        return QStringLiteral("provision needs either --name PATTERN or --keep-name");
+    if (o.start && !o.namePattern)
+        return QStringLiteral("--start goes with --name");
+    return std::nullopt;
+}
+
+IpAddress ipv4Of(const QHostAddress& address)
+{
+    const quint32 v = address.toIPv4Address();
+    return {quint8(v >> 24), quint8(v >> 16), quint8(v >> 8), quint8(v)};
+}
+
+// The devices the options choose among those found, in the order of --mac; without --mac every
+// device of the served version. False, with each reason on stderr, when a chosen device did not
+// answer, is of another version or could not be read.
+bool chooseDevices(const Options& o, const std::vector<FoundDevice>& found,
+                   QList<const FoundDevice*>& chosen)
+{
+    bool ok = true;
+    const auto byMac = [&found](const MacAddress& mac) -> const FoundDevice* {
+        for (const FoundDevice& d : found)
+            if (d.mac == mac)
+                return &d;
+        return nullptr;
+    };
+    for (const MacAddress& mac : o.macs) {
+        const FoundDevice* d = byMac(mac);
+        if (!d) {
+            err() << "error: " << MacText(mac) << " did not answer the search" << Qt::endl;
+            ok = false;
+        } else if (!chosen.contains(d)) {
+            chosen << d;
+        }
+    }
+    if (o.macs.isEmpty()) {
+        for (const FoundDevice& d : found) {
+            if (d.supported())
+                chosen << &d;
+            else
+                err() << "note: " << MacText(d.mac) << " at " << d.address.toString()
+                      << " has firmware version " << d.version << " and is left out" << Qt::endl;
+        }
+    }
+    for (const FoundDevice* d : chosen) {
+        if (!d->supported()) {
+            err() << "error: " << MacText(d->mac) << " has firmware version " << d->version
+                  << "; only version " << kSupportedVersion << " is served" << Qt::endl;
+            ok = false;
+        } else if (!d->haveConfig) {
+            err() << "error: the configuration of " << MacText(d->mac) << " could not be read"
+                  << Qt::endl;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// A device of the plan as a line: MAC, address → new address, name → new name.
+void printPlanned(const PlannedDevice& d)
+{
+    out() << MacText(d.device.mac) << "  " << AddressText(d.device.current.net.ip_adr) << " → "
+          << AddressText(d.target.net.ip_adr) << "  " << terminalSafe(BoxName(d.device.current))
+          << " → " << terminalSafe(BoxName(d.target)) << "\n";
+}
+
+} // namespace
+
+int cmdProvision(const Options& o)
+{
+    if (const auto problem = provisionProblem(o))
+        return usage(*problem);
+    if (!o.undoDir.isEmpty())
+        return UndoProvision(o);
+    PlanInput in;
+    CnfReadNotes notes;
+    if (const int rc = readFile(o.templateFile, in.templ, &notes))
+        return rc;
+    if (!notes.values.isEmpty()) {
+        err() << "qel2_cli: " << o.templateFile << ": nothing was sent" << Qt::endl;
+        return ExitUsage;
+    }
+    in.groups = *parseGroups(o.groups);
+    in.order = o.macs.isEmpty() ? PlanOrder::ByMac : PlanOrder::Given;
+    in.address.keep = o.keepAddress;
+    if (o.first) {
+        in.address.first = *o.first;
+        in.address.step = o.step.value_or(1);
+    }
+    in.name.keep = o.keepName;
+    if (o.namePattern) {
+        in.name.pattern = *o.namePattern;
+        in.name.start = o.start.value_or(1);
+    }
+
+    DeviceSearch search;
+    searchDevices(o, search);
+    QList<const FoundDevice*> chosen;
+    const bool choiceOk = chooseDevices(o, search.devices(), chosen);
+    if (!choiceOk || chosen.isEmpty()) {
+        if (search.devices().empty() || o.verbose)
+            explainSearch(search);
+        err() << "error: " << (choiceOk ? "no device to configure; " : "") << "nothing was sent"
+              << Qt::endl;
+        return ExitLink;
+    }
+    for (const FoundDevice* d : chosen)
+        in.devices.append({d->mac, d->record, d->interfaceName});
+    for (const FoundDevice& d : search.devices())
+        if (!chosen.contains(&d))
+            in.othersAnswered.append(ipv4Of(d.address));
+
+    const ProvisionPlan plan = MakeProvisionPlan(in);
+    for (const PlannedDevice& d : plan.preview)
+        printPlanned(d);
+    out().flush();
+    if (plan.refused()) {
+        for (const PlanRefusal& r : plan.refusals)
+            err() << "refused: " << terminalSafe(PlanRefusalText(r)) << "\n";
+        err() << "qel2_cli: the plan was refused; nothing was sent" << Qt::endl;
+        return ExitRefused;
+    }
+    if (o.dryRun)
+        return ExitOk;
+    return RunProvision(plan, o);
+}
+
+namespace
+{
+
+// Runs the jobs with a line on stdout for each state a device enters and a summary at the
+// end, and writes the report to --report as well when given. ExitOk when every device kept
+// everything.
+int runJobs(const QList<ProvisionJob>& jobs, const Options& o)
+{
+    ProvisionOptions options;
+    options.devicePort = quint16(o.devicePort);
+    options.replyPort = quint16(o.replyPort);
+    ProvisionRun run;
+    QObject::connect(&run, &ProvisionRun::stateChanged, [&run](int i) {
+        const ProvisionOutcome& r = run.results()[i];
+        out() << MacText(r.mac) << "  " << terminalSafe(ProvisionStateText(r)) << Qt::endl;
+    });
+    QEventLoop loop;
+    QObject::connect(&run, &ProvisionRun::finished, &loop, &QEventLoop::quit);
+    QString error;
+    if (!run.start(jobs, options, &error)) {
+        err() << "error: " << error << "; nothing was sent" << Qt::endl;
+        return ExitLink;
+    }
+    if (run.running())
+        loop.exec();
+
+    int done = 0;
+    for (const ProvisionOutcome& r : run.results())
+        done += r.state == ProvisionState::Done;
+    const int failed = int(run.results().size()) - done;
+    out() << "provision: " << run.results().size() << " devices, " << done << " done, " << failed
+          << " failed; run folder " << QDir::toNativeSeparators(run.folder()) << Qt::endl;
+    bool reported = true;
+    if (!run.reportError().isEmpty()) {
+        err() << "error: " << run.reportError() << Qt::endl;
+        reported = false;
+    }
+    if (!o.reportFile.isEmpty() &&
+        !WriteProvisionReport(o.reportFile, ReportRowsOf(run.results()), &error)) {
+        err() << "error: " << error << Qt::endl;
+        reported = false;
+    }
+    return failed == 0 && reported ? ExitOk : ExitLink;
+}
+
+} // namespace
+
+int RunProvision(const ProvisionPlan& plan, const Options& o)
+{
+    return runJobs(JobsOf(plan), o);
+}
+
+int UndoProvision(const Options& o)
+{
+    DeviceSearch search;
+    searchDevices(o, search);
+    QList<ProvisionJob> jobs;
+    QStringList problems;
+    const bool saved = UndoJobs(o.undoDir, search.devices(), &jobs, &problems);
+    for (const QString& p : problems)
+        err() << "error: " << terminalSafe(p) << Qt::endl;
+    if (!saved) {
+        err() << "error: " << QDir::toNativeSeparators(o.undoDir)
+              << " holds no saved configuration in before/; nothing was sent" << Qt::endl;
+        return ExitLink;
+    }
+    if (jobs.isEmpty()) {
+        explainSearch(search);
+        err() << "error: no device of the run answered the search; nothing was sent" << Qt::endl;
+        return ExitLink;
+    }
+    const int rc = runJobs(jobs, o);
+    return problems.isEmpty() ? rc : ExitLink;
 }

@@ -4,6 +4,7 @@
 
 #include "config/ipaddr.h"
 #include "config/operator.h"
+#include "config/provision_plan.h"
 #include "link/qelbox.h"
 
 #include <QList>
@@ -13,7 +14,14 @@
 
 #include <optional>
 
-enum ExitCodes { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitDiffer = 1, ExitNotSaved = 1 };
+enum ExitCodes {
+    ExitOk = 0,
+    ExitLink = 1,
+    ExitUsage = 2,
+    ExitDiffer = 1,
+    ExitNotSaved = 1,
+    ExitRefused = 2, // provision: the plan was refused, nothing was sent
+};
 
 // One side of diff: a .cnf file, or a device over serial or Ethernet.
 struct Source {
@@ -40,6 +48,20 @@ struct Options {
     int windowMs = 1000;    // discover: --window
     bool verbose = false;   // discover: -v
     bool verify = true;
+
+    // provision
+    QList<MacAddress> macs; // --mac, in the order given
+    QString templateFile;
+    QString groups; // --groups as given; empty when not given
+    std::optional<IpAddress> first;
+    std::optional<int> step;
+    bool keepAddress = false;
+    std::optional<QString> namePattern;
+    std::optional<int> start;
+    bool keepName = false;
+    QString reportFile;
+    bool dryRun = false;
+    QString undoDir;
 };
 
 // Standard output and standard error.
@@ -64,3 +86,13 @@ int cmdWrite(const Options& o);
 int cmdDiff(const Options& o);
 int cmdQuery(const Options& o);
 int cmdDiscover(const Options& o);
+int cmdProvision(const Options& o);
+
+// Writes an accepted plan's targets to its devices, each read back and compared, and writes
+// the run's report; what provision does without --dry-run. ExitOk when every device kept
+// everything, ExitLink when any failed.
+int RunProvision(const ProvisionPlan& plan, const Options& o);
+// Writes back what the devices of the run in o.undoDir held before it, each found by MAC in a
+// search as provision makes it, read back and compared, with a report of its own run. A saved
+// configuration whose device did not answer counts as failed.
+int UndoProvision(const Options& o);

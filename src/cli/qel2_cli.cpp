@@ -35,6 +35,14 @@ const char* const kHelp = R"(Usage:
   qel2_cli diff A B                         the fields that differ between two
                                             configurations; A and B are each a FILE.cnf,
                                             --com N or --ip A.B.C.D
+  qel2_cli provision [--iface NAME]... [--mac M]... --template F.cnf [--groups G]
+                    (--first A.B.C.D [--step N] | --keep-address)
+                    (--name PATTERN [--start N] | --keep-name) [--report FILE] [--dry-run]
+                                            configure many devices found by the search in
+                                            one pass; --dry-run prints the plan, a line per
+                                            device: MAC, address -> new, name -> new
+  qel2_cli provision --undo RUN_DIR         write back what the devices of a run held
+                                            before it
 
 Options for the device commands over a serial link:
   --com N            COM port number 1..255 (on Linux mapped to a device through
@@ -64,6 +72,23 @@ Options for discover (with --device-port and --reply-port above):
                      interface only 127.255.255.255 is used.
   --window MS        how long replies are collected, 1..60000 ms (default 1000)
   -v                 print what the search tried and what came back (on stderr)
+Options for provision (with --iface, --device-port, --reply-port and --window above):
+  --mac M            the device with this MAC (may be repeated; 00:1A:2B:3C:4D:50 or
+                     00-1A-2B-3C-4D-50); without it, every device of version %1 that
+                     answered. With --mac the devices take addresses and names in the order
+                     given, otherwise in MAC order.
+  --template F.cnf   the configuration whose groups the devices take
+  --groups G         which of them: net, port1, port2, joined by commas (default all
+                     three); port2 brings the port 2 switch with it
+  --first A.B.C.D    addresses from this one on, in manual mode, with the template's mask
+                     and gateway; --step N between them (default 1)
+  --keep-address     each device keeps its address
+  --name PATTERN     names from a pattern: %n is the counter, %0Wn the counter with at
+                     least W digits (W 1..9; %02n: 01, 02...), %% a %; --start N is the
+                     first number (default 1)
+  --keep-name        each device keeps its name
+  --report FILE      where the run's report goes (a ;-separated UTF-8 table)
+  --dry-run          print the plan and send nothing but the search
 Only devices with firmware version %1 are served.
 
 A write is verified: the device is read back, and every field the write sent is compared
@@ -98,6 +123,12 @@ diff exits with 0 when the two configurations are equal, 1 when they differ or w
 or the link failed (the reason on stderr, nothing on stdout), 2 for bad usage or a bad file.
 discover exits 1 when it finds no device, and then prints what it tried and the usual
 causes on stderr.
+provision refuses a plan before anything is sent when two devices would get one address,
+an address is the network or broadcast address of its mask, outside the gateway's subnet or
+where another device answered, a name does not fit the device's 20 bytes or Windows-1251,
+or a value of the template is out of range: it prints the plan, each refusal with its
+device on stderr, and exits with 2. It exits 1 when a chosen device did not answer the
+search or could not be read, or when any device did not keep what was written.
 )";
 
 // A dotted IPv4 address, four numbers 0..255.
@@ -116,6 +147,33 @@ std::optional<IpAddress> parseAddress(const QString& text)
     }
     return a;
 }
+
+// A MAC address, six pairs of hexadecimal digits joined by ':' or '-'.
+std::optional<MacAddress> parseMac(const QString& text)
+{
+    const QStringList parts =
+        text.split(text.contains(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char(':'));
+    if (parts.size() != 6)
+        return std::nullopt;
+    MacAddress mac{};
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        const uint v = parts[i].toUInt(&ok, 16);
+        if (!ok || parts[i].size() != 2 || v > 255)
+            return std::nullopt;
+        mac[size_t(i)] = quint8(v);
+    }
+    return mac;
+}
+
+// The provision options that take a whole number, with their ranges.
+struct OptionalIntOption {
+    const char* name;
+    std::optional<int> Options::*value;
+    int min, max;
+};
+constexpr OptionalIntOption kOptionalIntOptions[] = {{"--step", &Options::step, 1, 16777215},
+                                                     {"--start", &Options::start, 0, 999999}};
 
 // The options that take a whole number, with their ranges.
 struct IntOption {
@@ -174,14 +232,70 @@ bool takeOption(const QString& a, Arguments& args, Options& o, QString* problem)
             o.sources.append({QString(), o.com, std::nullopt});
         return true;
     }
-    if (a == QLatin1String("--ip")) {
+    for (const OptionalIntOption& opt : kOptionalIntOptions) {
+        if (a != QLatin1String(opt.name))
+            continue;
         const auto v = args.value();
-        o.ip = v ? parseAddress(*v) : std::nullopt;
-        if (!o.ip) {
-            *problem = QStringLiteral("--ip takes an IPv4 address such as 127.0.0.2");
+        bool ok = false;
+        const int n = v ? v->toInt(&ok) : 0;
+        if (!ok || n < opt.min || n > opt.max) {
+            *problem = QStringLiteral("%1 takes a whole number from %2 to %3")
+                           .arg(opt.name)
+                           .arg(opt.min)
+                           .arg(opt.max);
             return false;
         }
+        o.*opt.value = n;
+        return true;
+    }
+    if (a == QLatin1String("--ip") || a == QLatin1String("--first")) {
+        const auto v = args.value();
+        const auto address = v ? parseAddress(*v) : std::nullopt;
+        if (!address) {
+            *problem = a + QStringLiteral(" takes an IPv4 address such as 127.0.0.2");
+            return false;
+        }
+        if (a == QLatin1String("--first")) {
+            o.first = address;
+            return true;
+        }
+        o.ip = address;
         o.sources.append({QString(), 0, o.ip});
+    } else if (a == QLatin1String("--mac")) {
+        const auto v = args.value();
+        const auto mac = v ? parseMac(*v) : std::nullopt;
+        if (!mac) {
+            *problem = QStringLiteral("--mac takes a MAC address such as 00:1A:2B:3C:4D:50");
+            return false;
+        }
+        o.macs << *mac;
+    } else if (a == QLatin1String("--name")) {
+        const auto v = args.value();
+        if (!v) {
+            *problem = QStringLiteral("--name takes a name pattern such as Щит-%02n");
+            return false;
+        }
+        o.namePattern = *v;
+    } else if (a == QLatin1String("--keep-address")) {
+        o.keepAddress = true;
+    } else if (a == QLatin1String("--keep-name")) {
+        o.keepName = true;
+    } else if (a == QLatin1String("--dry-run")) {
+        o.dryRun = true;
+    } else if (a == QLatin1String("--template") || a == QLatin1String("--report") ||
+               a == QLatin1String("--undo") || a == QLatin1String("--groups")) {
+        const auto v = args.value();
+        if (!v || v->isEmpty()) {
+            *problem = a + (a == QLatin1String("--groups")
+                                ? QStringLiteral(" takes a list such as net,port1,port2")
+                            : a == QLatin1String("--undo") ? QStringLiteral(" takes a folder")
+                                                           : QStringLiteral(" takes a file name"));
+            return false;
+        }
+        (a == QLatin1String("--template") ? o.templateFile
+         : a == QLatin1String("--report") ? o.reportFile
+         : a == QLatin1String("--undo")   ? o.undoDir
+                                          : o.groups) = *v;
     } else if (a == QLatin1String("-v")) {
         o.verbose = true;
     } else if (a == QLatin1String("--iface")) {
@@ -230,7 +344,9 @@ int RunCli(const QStringList& args)
 {
     if (args.size() < 2 || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
-        out() << QString::fromUtf8(kHelp).arg(kSupportedVersion);
+        // Only %1 is a marker: the name patterns in the text keep their % signs.
+        out() << QString::fromUtf8(kHelp).replace(QStringLiteral("%1"),
+                                                  QString::number(kSupportedVersion));
         out().flush();
         return args.size() < 2 ? ExitUsage : ExitOk;
     }
@@ -265,6 +381,8 @@ int RunCli(const QStringList& args)
         return cmdDiscover(o);
     if (o.command == QLatin1String("diff"))
         return cmdDiff(o);
+    if (o.command == QLatin1String("provision"))
+        return cmdProvision(o);
     const bool device = o.command == QLatin1String("read") || o.command == QLatin1String("write") ||
                         o.command == QLatin1String("query");
     if (!device)

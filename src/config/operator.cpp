@@ -28,6 +28,8 @@ bool Operator::stopRequested(qint64)
     return false;
 }
 
+void Operator::openFolder(const QString&) {}
+
 QString ProgressLine(const QString& text, int step, int total)
 {
     if (total <= 0)

@@ -35,6 +35,8 @@ public:
     // Asked between the polls of an exchange that waits on the device, waitedMs after the
     // wait began; true when the operator asked to stop the operation. By default never.
     virtual bool stopRequested(qint64 waitedMs);
+    // Shows a folder in the system's file manager. By default nothing is shown.
+    virtual void openFolder(const QString& path);
 };
 
 // The line that describes a step: "Читання порту 1: команда 4 з 7", or text alone without a

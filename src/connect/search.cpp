@@ -3,6 +3,7 @@
 #include "config/abonent_book.h"
 #include "config/cp1251.h"
 #include "config/operator.h"
+#include "connect/provision.h"
 
 #include <QHeaderView>
 
@@ -49,6 +50,9 @@ TFormSearch::TFormSearch(AbonentBook& book, const SearchOptions& options, QWidge
     connect(ui.BtnStop, &QPushButton::clicked, &search_, &DeviceSearch::stop);
     connect(ui.BtnSearch, &QPushButton::clicked, this, &TFormSearch::startSearch);
     connect(ui.BtnAdd, &QPushButton::clicked, this, &TFormSearch::BtnAddClick);
+    connect(ui.BtnProvision, &QPushButton::clicked, this, &TFormSearch::BtnProvisionClick);
+    connect(ui.DeviceTable, &QTableWidget::itemSelectionChanged, this,
+            [this] { setRunning(search_.running()); });
     connect(ui.BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, &search_, &DeviceSearch::stop);
 }
@@ -64,6 +68,8 @@ void TFormSearch::setRunning(bool running)
     ui.BtnStop->setEnabled(running);
     ui.BtnSearch->setEnabled(!running);
     ui.BtnAdd->setEnabled(!running && ui.DeviceTable->rowCount() > 0);
+    ui.BtnProvision->setEnabled(!running &&
+                                !ui.DeviceTable->selectionModel()->selectedRows().isEmpty());
 }
 
 void TFormSearch::startSearch()
@@ -160,4 +166,47 @@ void TFormSearch::BtnAddClick()
         CurrentOperator().ask(MsgKind::Notice, tr("Додано до списку абонентів: %1").arg(added),
                               QString());
     }
+}
+
+// The selected devices that can be configured go to the plan window, in the list's order; a
+// selected one that cannot (not served, its configuration not read) is named and left out.
+// After a run the devices are elsewhere, so the search runs again.
+void TFormSearch::BtnProvisionClick()
+{
+    const auto& devices = search_.devices();
+    QList<int> rows;
+    for (const QModelIndex& index : ui.DeviceTable->selectionModel()->selectedRows())
+        if (index.row() < int(devices.size()))
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<PlanDevice> chosen;
+    QStringList leftOut;
+    for (int row : rows) {
+        const FoundDevice& d = devices[size_t(row)];
+        if (d.supported() && d.haveConfig)
+            chosen.append({d.mac, d.record, d.interfaceName});
+        else
+            leftOut << MacText(d.mac);
+    }
+    if (!leftOut.isEmpty())
+        CurrentOperator().notice(
+            tr("Ці пристрої не можна налаштувати: версія не обслуговується або конфігурацію не "
+               "прочитано"),
+            leftOut);
+    if (chosen.isEmpty())
+        return;
+    QList<IpAddress> others;
+    for (int i = 0; i < int(devices.size()); ++i)
+        if (!rows.contains(i))
+            others << ipv4Of(devices[size_t(i)].address);
+    ProvisionOptions options;
+    options.devicePort = options_.devicePort;
+    options.replyPort = options_.replyPort;
+    options.targets = search_.report().targets;
+
+    TFormProvision form(book_, chosen, others, options, this);
+    form.exec();
+    added_ += form.addedCount();
+    if (form.ran())
+        startSearch();
 }

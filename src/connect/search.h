@@ -25,6 +25,7 @@ private:
     void showDevice(int index);
     void searchFinished();
     void BtnAddClick(); // "Додати до списку"
+    void BtnProvisionClick(); // "Налаштувати вибрані…": the plan window for the selected rows
     void setRunning(bool running);
 
     Ui::TFormSearch ui;

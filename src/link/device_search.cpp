@@ -354,6 +354,12 @@ void DeviceSearch::takeSecondConnect(const ConfigBlock& reply, const QHostAddres
             break;
         }
     }
+    // Boxes that share an address (fresh from the factory) send the same first reply, which
+    // is taken once: the version the address sent is theirs too.
+    for (const FoundDevice& known : devices_) {
+        if (d.version < 0 && sameAddress(known.address, from))
+            d.version = known.version;
+    }
     devices_.push_back(d);
     readQueue_.append(int(devices_.size()) - 1);
     emit deviceFound(int(devices_.size()) - 1);

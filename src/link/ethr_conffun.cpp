@@ -280,6 +280,18 @@ void RecordToBlock(ConfigBlock& block, const DeviceConfig& record)
     }
 }
 
+ConfigBlock WriteConfigRequest(const ConfigBlock& base, const DeviceConfig& record,
+                               const std::array<quint8, 6>* mac)
+{
+    ConfigBlock req = base;
+    RecordToBlock(req, record);
+    req[kCommandAt] = kCmdWrite;
+    if (mac)
+        std::copy(mac->begin(), mac->end(), req.begin() + kMacAt);
+    std::copy(std::begin(kWriteMark), std::end(kWriteMark), req.begin() + kWriteMarkAt);
+    return req;
+}
+
 bool ConnectEthernet(LinkContext& ctx, const IpAddress& address)
 {
     if (connectTo(ctx, address))
@@ -306,11 +318,8 @@ bool WriteConfigEth(LinkContext& ctx, const DeviceConfig& record, bool* acknowle
     if (acknowledged)
         *acknowledged = false;
     if (RefuseOutOfRange(record, ValueUse::EthernetWrite))
-        return false;                  // nothing sent; the link stays as it was
-    ConfigBlock req = ctx.configBlock; // its signature and every byte the record has no field for
-    RecordToBlock(req, record);
-    req[kCommandAt] = kCmdWrite;
-    std::copy(std::begin(kWriteMark), std::end(kWriteMark), req.begin() + kWriteMarkAt);
+        return false; // nothing sent; the link stays as it was
+    const ConfigBlock req = WriteConfigRequest(ctx.configBlock, record);
     ctx.stopNote.clear();
     const bool written = exchangeAsking(
         ctx, req, QCoreApplication::translate("EthrConfFun", "Запис конфігурації"),

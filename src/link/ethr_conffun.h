@@ -27,6 +27,12 @@ std::array<quint8, 6> MacOfReply(const ConfigBlock& reply);
 // The block's bytes that map to the record copied into it (byte 55 set to 0, only the lowest
 // byte of each time-out); every other byte of block stays as it is.
 void RecordToBlock(ConfigBlock& block, const DeviceConfig& record);
+// The write request: base (the block last read: its signature and every byte the record has no
+// field for) overlaid with record (RecordToBlock), with the write command and the six bytes a
+// write carries. With mac it is addressed to that device, its MAC at bytes 17 to 22 as in a
+// read, so that of boxes sharing one address only that one takes it.
+ConfigBlock WriteConfigRequest(const ConfigBlock& base, const DeviceConfig& record,
+                               const std::array<quint8, 6>* mac = nullptr);
 // The record of a block: cleared, box_vers 39, the mapped fields, a one-byte time-out each.
 // Mac_addres is left to the caller.
 void BlockToRecord(const ConfigBlock& block, DeviceConfig& record);

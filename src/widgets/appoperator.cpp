@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <utility>
@@ -84,6 +86,11 @@ void AppOperator::progress(const QString& text, int step, int total)
     total_ = total;
     if (window_ && window_->isVisible())
         window_->setProgress(text_, step_, total_);
+}
+
+void AppOperator::openFolder(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool AppOperator::stopRequested(qint64 waitedMs)

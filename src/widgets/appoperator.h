@@ -28,6 +28,8 @@ public:
     // Shows the progress window once a wait has lasted kProgressAfterMs; true once the
     // operator pressed Esc (at any time of the operation's waits) or "Скасувати".
     bool stopRequested(qint64 waitedMs) override;
+    // Through the desktop's handler of local folders.
+    void openFolder(const QString& path) override;
 
     static constexpr qint64 kProgressAfterMs = 1000;
 

@@ -13,14 +13,15 @@ struct CliRun {
     QString err;
 };
 
-// prepare, when given, sets the process up before it starts.
-inline CliRun RunCli(const QStringList& args,
-                     const std::function<void(QProcess&)>& prepare = nullptr)
+// Runs the program file given (qel2_cli, or a link to it whose folder is then the program's
+// folder); prepare, when given, sets the process up before it starts.
+inline CliRun RunProgram(const QString& program, const QStringList& args,
+                         const std::function<void(QProcess&)>& prepare = nullptr)
 {
     QProcess p;
     if (prepare)
         prepare(p);
-    p.start(QStringLiteral(QEL2_CLI_PATH), args);
+    p.start(program, args);
     CliRun r;
     if (!p.waitForFinished(60000))
         return r;
@@ -28,6 +29,12 @@ inline CliRun RunCli(const QStringList& args,
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+inline CliRun RunCli(const QStringList& args,
+                     const std::function<void(QProcess&)>& prepare = nullptr)
+{
+    return RunProgram(QStringLiteral(QEL2_CLI_PATH), args, prepare);
 }
 
 // The last line of a run's output that is not empty; empty when there is none.

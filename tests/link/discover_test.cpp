@@ -235,6 +235,25 @@ TEST_F(DiscoverTest, ABroadcastOnTheLoopbackInterfaceFindsEveryDevice)
     }
 }
 
+// Boxes fresh from the factory share one address and differ in their MACs alone: each is
+// listed with its own configuration and the version their address sent, so each is served.
+TEST_F(DiscoverTest, BoxesSharingOneAddressAreListedEachWithItsVersion)
+{
+    QString error;
+    ASSERT_TRUE(sims.addFactory(5, 100, &error)) << error.toStdString();
+    SearchOptions o = base();
+    o.interfaces = {QStringLiteral("lo")};
+    o.windowMs = 30000; // ended once every device is complete
+    run(o, allComplete(5));
+    EXPECT_EQ(found(), QStringList({
+                           "00:1A:2B:3C:4D:50 127.0.0.2 v39 lo Заводський",
+                           "00:1A:2B:3C:4D:51 127.0.0.2 v39 lo Заводський",
+                           "00:1A:2B:3C:4D:52 127.0.0.2 v39 lo Заводський",
+                           "00:1A:2B:3C:4D:53 127.0.0.2 v39 lo Заводський",
+                           "00:1A:2B:3C:4D:54 127.0.0.2 v39 lo Заводський",
+                       }));
+}
+
 // Fifty devices answering at once: every one listed, none twice.
 TEST_F(DiscoverTest, FiftyDevicesAnsweringAtOnce)
 {

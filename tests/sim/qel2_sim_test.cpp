@@ -190,7 +190,9 @@ TEST_F(SimProcess, FiftyDevices)
 TEST_F(SimProcess, ADroppedFieldIsThatDevicesOnly)
 {
     const IpAddress a{{127, 0, 0, 2}}, b{{127, 0, 0, 3}};
-    start(QStringLiteral("--udp --udp --drop-field box_name").split(QLatin1Char(' ')), 2);
+    start(
+        QStringLiteral("--udp --udp --drop-field box_name --restart-ms 0").split(QLatin1Char(' ')),
+        2);
     for (const IpAddress& ip : {a, b}) {
         const Seen seen = see(ip);
         QByteArray block = ask(ip, ReadConfig(seen.mac));
@@ -200,6 +202,47 @@ TEST_F(SimProcess, ADroppedFieldIsThatDevicesOnly)
     }
     EXPECT_EQ(see(a).name, QByteArray("Renamed"));
     EXPECT_EQ(see(b).name, QByteArray("2"));
+}
+
+// Boxes of a factory fleet share one address: a broadcast read by MAC is answered by that box
+// alone, a write carrying a MAC changes that box alone, which answers nothing while it restarts
+// and then answers at its new address.
+TEST_F(SimProcess, AFleetIsToldApartByMac)
+{
+    const IpAddress shared{{127, 0, 0, 2}}, moved{{127, 0, 0, 9}};
+    start(QStringLiteral("--fleet 3 --udp 127.0.0.2 --restart-ms 400").split(QLatin1Char(' ')), 3);
+    for (const QString& l : lines)
+        EXPECT_EQ(l, line(shared));
+    // The replies to a broadcast read of this box's MAC within timeoutMs.
+    auto readBroadcast = [&](int box, int timeoutMs) {
+        client.send(kSimLoopbackBroadcast, port, ReadConfig(macEndingIn(0x5E + box)));
+        return client.receiveMany(2, timeoutMs);
+    };
+    for (int box = 0; box < 3; ++box) {
+        const std::vector<Received> r = readBroadcast(box, 300);
+        ASSERT_EQ(r.size(), 1u) << box;
+        EXPECT_EQ(r[0].from, shared);
+    }
+    QByteArray block = readBroadcast(1, 300).at(0).bytes;
+    block.replace(62, 4, QByteArray("\x7F\x00\x00\x09", 4));
+    block = WriteConfig(block);
+    const QByteArray mac = SimBytes(macEndingIn(0x5E + 1));
+    block.replace(17, 6, mac);
+    client.send(kSimLoopbackBroadcast, port, block);
+    EXPECT_EQ(client.receiveMany(2, 300).size(), 1u) << "one box took the write";
+    EXPECT_TRUE(readBroadcast(1, 150).empty()) << "silent while it restarts";
+    std::vector<Received> after;
+    const qint64 until = SimNowNs() + qint64(kDeadlineMs) * 1'000'000;
+    while (after.empty() && SimNowNs() < until)
+        after = readBroadcast(1, 100);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].from, moved);
+    for (int box : {0, 2}) {
+        const std::vector<Received> r = readBroadcast(box, 300);
+        ASSERT_EQ(r.size(), 1u) << box;
+        EXPECT_EQ(r[0].bytes.mid(62, 4), QByteArray("\x7F\x00\x00\x02", 4)) << box;
+    }
+    EXPECT_EQ(stop(), 0);
 }
 
 TEST(SimProcessUsage, RefusedCommandLines)
@@ -213,7 +256,10 @@ TEST(SimProcessUsage, RefusedCommandLines)
           Case{"--udp 127.0.0.3 --udp 127.0.0.2 --udp", "127.0.0.3"},
           Case{"--udp 127.255.255.255", "127.255.255.255"}, Case{"--udp 10.0.0.2", "10.0.0.2"},
           Case{"--udp 127.255.255.254 --udp", "127.255.255.255"},
-          Case{"--udp --drop-field port3.rate", "port3.rate"}}) {
+          Case{"--udp --drop-field port3.rate", "port3.rate"},
+          Case{"--fleet 2 --udp --udp", "one --udp address"},
+          Case{"--fleet 2 --serial --udp", "without --serial"},
+          Case{"--fleet 0 --udp", "fleet size"}, Case{"--udp --restart-ms 70000", "70000"}}) {
         SCOPED_TRACE(c.args);
         QProcess p;
         p.start(QStringLiteral(QEL2_SIM_PATH), QString::fromLatin1(c.args).split(QLatin1Char(' ')));

@@ -60,6 +60,11 @@ void ScriptedOperator::progress(const QString& text, int step, int total)
     progressLines.append(ProgressLine(text, step, total));
 }
 
+void ScriptedOperator::openFolder(const QString& path)
+{
+    openedFolders << path;
+}
+
 bool ScriptedOperator::stopRequested(qint64 waitedMs)
 {
     return stopWhen && stopWhen(waitedMs);

@@ -40,6 +40,8 @@ public:
     void progress(const QString& text, int step, int total) override;
     // stopWhen's answer; never a stop without one.
     bool stopRequested(qint64 waitedMs) override;
+    // Appends path to openedFolders; nothing is opened.
+    void openFolder(const QString& path) override;
 
     QList<AskedMessage> asked;
     QList<ListNotice> notices; // kept apart from asked, which holds the message dialog's
@@ -47,6 +49,7 @@ public:
     // a notice of a list as "<kind>: <title> | <line> | <line>...", kind by its name in
     // MsgKind ("Notice", "Error", ...); the lines that are empty are left out.
     QStringList shown;
+    QStringList openedFolders;
     int busyDepth = 0;         // wait cursor nesting now
     int busyOnCount = 0;       // how often the wait cursor was switched on
     QStringList progressLines; // every step the operations told, in order

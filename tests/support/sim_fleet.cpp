@@ -29,6 +29,30 @@ bool SimFleet::add(int count, QString* error)
     return true;
 }
 
+SimDeviceState SimFleet::factoryState()
+{
+    SimDeviceState state;
+    state.name = toCp1251(QStringLiteral("Заводський"));
+    SimParams& p = state.params;
+    p.ip = {127, 0, 0, 2};
+    p.mask = {255, 0, 0, 0};
+    p.gateway = {127, 0, 0, 1};
+    p.ports[0].port = 4001;
+    state.saved = p;
+    return state;
+}
+
+bool SimFleet::addFactory(int count, int restartMs, QString* error)
+{
+    SimFleetSetup setup;
+    setup.factory = factoryState();
+    setup.factory.mac = SimFleetMac(kBaseMac, size());
+    setup.devicePort = devicePort;
+    setup.replyPort = replyPort;
+    setup.restartMs = restartMs;
+    return StartSimFleet(devices, count, setup, error);
+}
+
 SearchOptions SimFleet::options(int windowMs) const
 {
     SearchOptions o;

@@ -1,11 +1,12 @@
 #pragma once
 // Several simulated devices on loopback addresses for the device search: device i listens on
 // 127.0.0.(2 + i) at one device port that all share, answers to one reply port, and has its
-// own MAC (00:1A:2B:3C:4D:50 + i) and name ("Щит <i + 1>"). The ports are free ones, so tests
-// running in parallel never share them.
+// own MAC (00:1A:2B:3C:4D:50 + i) and name ("Щит <i + 1>"). Or, as boxes arrive from the
+// factory, devices that share one address and configuration and differ in their MACs alone
+// (addFactory). The ports are free ones, so tests running in parallel never share them.
 
 #include "link/discover.h"
-#include "sim/udp_device.h"
+#include "sim/fleet.h"
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,14 @@ public:
 
     // Starts count more devices; false (with *error) when one cannot start.
     bool add(int count, QString* error = nullptr);
+    // Starts count more boxes fresh from the factory: factoryState() each, but for the MAC
+    // (kBaseMac + the box's index in the fleet), on its address, silent for restartMs after
+    // every write.
+    bool addFactory(int count, int restartMs, QString* error = nullptr);
+    // The boxes' state as they leave the factory: on 127.0.0.2/8, named "Заводський", port 1
+    // a TCP server at 4001 and 9600 bit/s.
+    static SimDeviceState factoryState();
+
     SimUdpDevice& operator[](int i) { return *devices[size_t(i)]; }
     int size() const { return int(devices.size()); }
 
