@@ -656,6 +656,128 @@
     </message>
 </context>
 <context>
+    <name>ProvisionPlan</name>
+    <message>
+        <source>Адреса %1 не може бути адресою пристрою</source>
+        <translation>Address %1 cannot be a device address</translation>
+    </message>
+    <message>
+        <source>Адреса %1 збігається з адресою шлюзу</source>
+        <translation>Address %1 is the gateway address</translation>
+    </message>
+    <message>
+        <source>Адреса %1 поза підмережею шлюзу %2 (маска %3)</source>
+        <translation>Address %1 is outside the gateway %2&apos;s subnet (mask %3)</translation>
+    </message>
+    <message>
+        <source>Найменування «%1»: %2 %3</source>
+        <translation>Name “%1”: %2 %3</translation>
+    </message>
+    <message>
+        <source>Найменування «%1» не вміщується у %2 байтів пристрою</source>
+        <translation>Name “%1” does not fit the device&apos;s %2 bytes</translation>
+    </message>
+    <message>
+        <source>Не вибрано жодного пристрою</source>
+        <translation>No device chosen</translation>
+    </message>
+    <message>
+        <source>Шаблон має версію %1, а обслуговується лише версія %2</source>
+        <translation>The template is of version %1; only version %2 is served</translation>
+    </message>
+    <message>
+        <source>Шаблон: %1 поза припустимим діапазоном</source>
+        <translation>Template: %1 out of the permitted range</translation>
+    </message>
+    <message>
+        <source>Крок адрес має бути не менше 1, а не %1</source>
+        <translation>The address step must be at least 1, not %1</translation>
+    </message>
+    <message>
+        <source>Шаблон найменування порожній</source>
+        <translation>The name pattern is empty</translation>
+    </message>
+    <message>
+        <source>Шаблон найменування «%1» неправильний: після % має бути n, 0 з цифрою та n (наприклад, %2) або ще один %</source>
+        <translation>The name pattern “%1” is not valid: % must be followed by n, by 0, a digit and n (for example %2), or by another %</translation>
+    </message>
+    <message>
+        <source>Шаблон найменування «%1» не має лічильника %n: усі пристрої отримали б одне найменування</source>
+        <translation>The name pattern “%1” has no counter %n: every device would get the same name</translation>
+    </message>
+    <message>
+        <source>Лічильник найменувань має починатися з 0 або більшого числа, а не з %1</source>
+        <translation>The name counter must start at 0 or more, not at %1</translation>
+    </message>
+    <message>
+        <source>Пристрій вибрано двічі</source>
+        <translation>The device is chosen twice</translation>
+    </message>
+    <message>
+        <source>%1 поза припустимим діапазоном</source>
+        <translation>%1 out of the permitted range</translation>
+    </message>
+    <message>
+        <source>Адреси закінчилися: від %1 з кроком %2 наступна виходить за 255.255.255.255</source>
+        <translation>Out of addresses: from %1 with step %2 the next one is past 255.255.255.255</translation>
+    </message>
+    <message>
+        <source>Адресу %1 отримав би також пристрій %2</source>
+        <translation>Device %2 would get address %1 too</translation>
+    </message>
+    <message>
+        <source>Адреса %1 уже зайнята пристроєм, що відповів на пошук, але не входить до плану</source>
+        <translation>Address %1 is taken by a device that answered the search but is not in the plan</translation>
+    </message>
+    <message>
+        <source>Адреса %1 є адресою мережі за маскою %2</source>
+        <translation>Address %1 is the network address of mask %2</translation>
+    </message>
+    <message>
+        <source>Адреса %1 є широкомовною адресою за маскою %2</source>
+        <translation>Address %1 is the broadcast address of mask %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProvisionRun</name>
+    <message>
+        <source>Не вдалося відкрити UDP-порт %1 для відповідей: %2</source>
+        <translation>Could not open UDP port %1 for the replies: %2</translation>
+    </message>
+    <message>
+        <source>Не вдалося створити теку запуску в %1</source>
+        <translation>Could not make the run folder in %1</translation>
+    </message>
+    <message>
+        <source>інтерфейс %1 не може надіслати широкомовний запит</source>
+        <translation>interface %1 cannot send a broadcast</translation>
+    </message>
+    <message>
+        <source>значення поза діапазоном: %1</source>
+        <translation>values out of range: %1</translation>
+    </message>
+    <message>
+        <source>зупинено до запису</source>
+        <translation>stopped before the write</translation>
+    </message>
+    <message>
+        <source>пристрій не підтвердив запис</source>
+        <translation>the device did not acknowledge the write</translation>
+    </message>
+    <message>
+        <source>після запису</source>
+        <translation>after the write</translation>
+    </message>
+    <message>
+        <source>поточну конфігурацію не збережено: %1</source>
+        <translation>the current configuration was not saved: %1</translation>
+    </message>
+    <message>
+        <source>%1: пристрій %2 не знайдено</source>
+        <translation>%1: device %2 not found</translation>
+    </message>
+</context>
+<context>
     <name>SearchPlan</name>
     <message>
         <source>%1: такого інтерфейсу немає</source>
@@ -1709,6 +1831,205 @@ reply bytes (55...5000)</translation>
     </message>
 </context>
 <context>
+    <name>TFormProvision</name>
+    <message>
+        <source> Налаштування групи пристроїв</source>
+        <translation> Configuring a group of devices</translation>
+    </message>
+    <message>
+        <source>Файл шаблону:</source>
+        <translation>Template file:</translation>
+    </message>
+    <message>
+        <source>не вибрано</source>
+        <translation>none chosen</translation>
+    </message>
+    <message>
+        <source>Вибрати…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Групи шаблону</source>
+        <translation>Template groups</translation>
+    </message>
+    <message>
+        <source>Мережа</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>Порт 1</source>
+        <translation>Port 1</translation>
+    </message>
+    <message>
+        <source>Порт 2</source>
+        <translation>Port 2</translation>
+    </message>
+    <message>
+        <source>Адреси</source>
+        <translation>Addresses</translation>
+    </message>
+    <message>
+        <source>Залишити</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>Призначити від</source>
+        <translation>Assign from</translation>
+    </message>
+    <message>
+        <source>192.168.0.10</source>
+        <translation>192.168.0.10</translation>
+    </message>
+    <message>
+        <source>крок</source>
+        <translation>step</translation>
+    </message>
+    <message>
+        <source>За MAC-адресою</source>
+        <translation>By MAC address</translation>
+    </message>
+    <message>
+        <source>У порядку списку</source>
+        <translation>In list order</translation>
+    </message>
+    <message>
+        <source>Вище</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>Нижче</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>Найменування</source>
+        <translation>Names</translation>
+    </message>
+    <message>
+        <source>За шаблоном</source>
+        <translation>By pattern</translation>
+    </message>
+    <message>
+        <source>Щит-%02n</source>
+        <translation>Panel-%02n</translation>
+    </message>
+    <message>
+        <source>від</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>MAC-адреса</source>
+        <translation>MAC address</translation>
+    </message>
+    <message>
+        <source>Адреса</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Нова адреса</source>
+        <translation>New address</translation>
+    </message>
+    <message>
+        <source>Нове найменування</source>
+        <translation>New name</translation>
+    </message>
+    <message>
+        <source>Стан</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Виконати</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>Зупинити</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Додати до списку абонентів</source>
+        <translation>Add to the abonent list</translation>
+    </message>
+    <message>
+        <source>Відкотити</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Відкрити теку запуску</source>
+        <translation>Open the run folder</translation>
+    </message>
+    <message>
+        <source>Закрити</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Виберіть файл шаблону, групи та плани адрес і найменувань</source>
+        <translation>Choose the template file, the groups and the address and name plans</translation>
+    </message>
+    <message>
+        <source>Перша адреса не є IPv4-адресою: %1</source>
+        <translation>The first address is not an IPv4 address: %1</translation>
+    </message>
+    <message>
+        <source>Не вибрано файл шаблону</source>
+        <translation>No template file chosen</translation>
+    </message>
+    <message>
+        <source>План готовий: пристроїв %1</source>
+        <translation>The plan is ready: %1 device(s)</translation>
+    </message>
+    <message>
+        <source>План не можна виконати</source>
+        <translation>The plan cannot be run</translation>
+    </message>
+    <message>
+        <source>Повернути пристроям конфігурацію, яку вони мали до запуску?</source>
+        <translation>Give the devices back the configuration they had before the run?</translation>
+    </message>
+    <message>
+        <source>Немає збережених конфігурацій для відкату</source>
+        <translation>No saved configurations to undo with</translation>
+    </message>
+    <message>
+        <source>очікує</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>Нічого не надіслано</source>
+        <translation>Nothing was sent</translation>
+    </message>
+    <message>
+        <source>Відкат…</source>
+        <translation>Undoing…</translation>
+    </message>
+    <message>
+        <source>Виконується…</source>
+        <translation>Running…</translation>
+    </message>
+    <message>
+        <source>Відкат завершено: готово %1 з %2</source>
+        <translation>Undo finished: %1 of %2 done</translation>
+    </message>
+    <message>
+        <source>Завершено: готово %1 з %2</source>
+        <translation>Finished: %1 of %2 done</translation>
+    </message>
+    <message>
+        <source>звіт не записано</source>
+        <translation>the report was not written</translation>
+    </message>
+    <message>
+        <source>Список абонентів заповнений (%1 абонентів)</source>
+        <translation>The abonent list is full (%1 abonents)</translation>
+    </message>
+    <message>
+        <source>Додано: %1, не додано: %2</source>
+        <translation>Added: %1, not added: %2</translation>
+    </message>
+    <message>
+        <source>Додано до списку абонентів: %1</source>
+        <translation>Added to the abonent list: %1</translation>
+    </message>
+</context>
+<context>
     <name>TFormQues</name>
     <message>
         <source>Так</source>
@@ -1828,6 +2149,14 @@ reply bytes (55...5000)</translation>
     <message>
         <source>Додано до списку абонентів: %1</source>
         <translation>Added to the abonent list: %1</translation>
+    </message>
+    <message>
+        <source>Налаштувати вибрані…</source>
+        <translation>Configure the chosen…</translation>
+    </message>
+    <message>
+        <source>Ці пристрої не можна налаштувати: версія не обслуговується або конфігурацію не прочитано</source>
+        <translation>These devices cannot be configured: their version is not served or their configuration was not read</translation>
     </message>
 </context>
 <context>

@@ -103,11 +103,11 @@ std::optional<QString> addressProblem(const NetConfig& net)
     if (~mask > 1) {
         if ((a & ~mask) == 0)
             return QCoreApplication::translate("ProvisionPlan",
-                                               "Адреса %1 є адресою мережі за маски %2")
+                                               "Адреса %1 є адресою мережі за маскою %2")
                 .arg(ip, maskText);
         if ((a & ~mask) == ~mask)
             return QCoreApplication::translate("ProvisionPlan",
-                                               "Адреса %1 є широкомовною адресою за маски %2")
+                                               "Адреса %1 є широкомовною адресою за маскою %2")
                 .arg(ip, maskText);
     }
     if (gateway != 0) {
