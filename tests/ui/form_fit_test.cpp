@@ -14,6 +14,7 @@
 #include "connect/abonents_list.h"
 #include "connect/all_param.h"
 #include "connect/connect.h"
+#include "connect/provision.h"
 #include "connect/search.h"
 #include "editors/config.h"
 #include "editors/conneth.h"
@@ -188,6 +189,15 @@ const FormCase kForms[] = {
          o.devicePort = FreeUdpPort();
          o.replyPort = FreeUdpPort();
          return shown(std::make_unique<TFormSearch>(s.book, o));
+     }},
+    {"Provision",
+     [](Surroundings& s) {
+         // Two devices with the sample's long name; nothing is sent before "Виконати".
+         QList<PlanDevice> devices;
+         for (quint8 last : {quint8(0x50), quint8(0x51)})
+             devices.append({{0x00, 0x1A, 0x2B, 0x3C, 0x4D, last}, s.record, QStringLiteral("lo")});
+         return shown(std::make_unique<TFormProvision>(s.book, devices, QList<IpAddress>{},
+                                                       ProvisionOptions{}));
      }},
     {"AllParameters",
      [](Surroundings& s) { return shown(std::make_unique<TFormAll_Param>(s.link)); }},
