@@ -50,9 +50,9 @@ TFormProvision::TFormProvision(AbonentBook& book, const QList<PlanDevice>& devic
 {
     ui.setupUi(this);
     // The address plan and the order share a box: each pair of choices is a group of its own.
-    for (const auto& [a, b] : {std::pair{ui.AddressKeep, ui.AddressAssign},
-                               std::pair{ui.OrderByMac, ui.OrderGiven},
-                               std::pair{ui.NameKeep, ui.NameAssign}}) {
+    for (const auto& [a, b] :
+         {std::pair{ui.AddressKeep, ui.AddressAssign}, std::pair{ui.OrderByMac, ui.OrderGiven},
+          std::pair{ui.NameKeep, ui.NameAssign}}) {
         auto* group = new QButtonGroup(this);
         group->addButton(a);
         group->addButton(b);
@@ -129,10 +129,16 @@ void TFormProvision::replan()
     PlanInput in;
     in.devices = devices_;
     in.othersAnswered = othersAnswered_;
-    if (template_)
+    if (template_) {
         in.templ = *template_;
-    in.groups = {ui.GroupNetwork->isChecked(), ui.GroupPort1->isChecked(),
-                 ui.GroupPort2->isChecked()};
+        in.groups = {ui.GroupNetwork->isChecked(), ui.GroupPort1->isChecked(),
+                     ui.GroupPort2->isChecked()};
+    } else if (!devices_.isEmpty()) {
+        // Until a template is chosen the preview shows the address and name plans alone: no
+        // group is taken, and the first device stands in for the template's mask and gateway,
+        // so that the missing template is the one reason given for it.
+        in.templ = devices_.first().current;
+    }
     in.order = ui.OrderGiven->isChecked() ? PlanOrder::Given : PlanOrder::ByMac;
     in.address.keep = !ui.AddressAssign->isChecked();
     addressProblem_.clear();

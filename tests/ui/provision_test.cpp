@@ -164,7 +164,11 @@ TEST_F(ProvisionWindowTest, PreviewShowsAddressesNamesAndRefusals)
     TFormProvision form(book, devices(), {{127, 0, 1, 12}}, options());
     form.show();
     EXPECT_FALSE(child<QAbstractButton>(form, "BtnRun")->isEnabled()) << "no template yet";
-    EXPECT_TRUE(child<QPlainTextEdit>(form, "Refusals")->toPlainText().contains("шаблону"));
+    const QString waiting = child<QPlainTextEdit>(form, "Refusals")->toPlainText();
+    EXPECT_TRUE(waiting.startsWith(QStringLiteral("Не вибрано файл шаблону\n")))
+        << qPrintable(waiting);
+    EXPECT_FALSE(waiting.contains(QStringLiteral("Шаблон")))
+        << "the missing template is its one reason, not the empty record's values";
     plan(form);
     child<QLineEdit>(form, "FirstAddress")->setText("127.0.1.20");
     EXPECT_EQ(rows(form), QStringList({
