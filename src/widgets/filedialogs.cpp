@@ -1,6 +1,52 @@
 #include "widgets/filedialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace
+{
+
+// Qt's own dialog opens at a size made for short English words: the places on the left and
+// the size, type and date columns cut their Ukrainian texts. It opens wider here, the places
+// keep their names, and each column but the name takes the width of its texts once the
+// folder is read.
+void makeRoom(QFileDialog& dialog)
+{
+    const QFontMetrics fm(dialog.font());
+    dialog.resize(std::max(dialog.width(), fm.averageCharWidth() * 110),
+                  std::max(dialog.height(), fm.height() * 28));
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places && splitter) {
+        int widest = 0;
+        for (int row = 0; row < places->model()->rowCount(); ++row)
+            widest = std::max(
+                widest, fm.horizontalAdvance(places->model()->index(row, 0).data().toString()));
+        const int icon =
+            places->iconSize().isValid()
+                ? places->iconSize().width()
+                : places->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, places);
+        const int side = widest + icon + fm.averageCharWidth() * 5;
+        splitter->setSizes({side, std::max(dialog.width() - side, side)});
+    }
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (files && model) {
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [files] {
+            for (int column = 1; column < files->model()->columnCount(); ++column)
+                files->resizeColumnToContents(column);
+        });
+    }
+}
+
+} // namespace
 
 QString QtFileDialogs::run(QFileDialog& dialog, const FileDialogRequest& request)
 {
@@ -11,6 +57,7 @@ QString QtFileDialogs::run(QFileDialog& dialog, const FileDialogRequest& request
     dialog.setDirectory(request.dir);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    makeRoom(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();

@@ -1,5 +1,7 @@
 #include "widgets/filedialogs.h"
 
+#include "config/language.h"
+
 #include "support/qt_printers.h"
 #include "support/ui/choose_file.h"
 
@@ -8,10 +10,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -123,4 +131,60 @@ TEST(QtFileDialogs, OpenWantsAnExistingFileAndCancelGivesNothing)
 
     driver.arm([](QFileDialog& d) { static_cast<QDialog&>(d).reject(); });
     EXPECT_TRUE(dialogs.openFile(r).isEmpty());
+}
+
+// The dialog opens with room for its Ukrainian texts: the places on the left keep their
+// names, and a file's size, type and date (in the system locale's words) are shown whole
+// once the folder is read.
+TEST(QtFileDialogs, PlacesAndColumnsShowTheirTextsWhole)
+{
+    ASSERT_TRUE(InstallLanguage(QStringLiteral("uk")));
+    QTemporaryDir tmp;
+    {
+        QFile f(tmp.filePath("Котельня 2.cnf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+    }
+    DialogDriver driver;
+    driver.handle = [&](QFileDialog& d) {
+        auto* files = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* places = d.findChild<QListView*>(QStringLiteral("sidebar"));
+        auto* splitter = d.findChild<QSplitter*>(QStringLiteral("splitter"));
+        ASSERT_TRUE(files && places && splitter);
+        const auto text = [files](int column) {
+            return files->model()->index(0, column, files->rootIndex()).data().toString();
+        };
+        // Whether every column but the name is as wide as its texts; the folder is read in
+        // the background, so this is waited for, with a generous deadline.
+        const auto columnsWhole = [&] {
+            if (files->model()->rowCount(files->rootIndex()) == 0)
+                return false;
+            const QFontMetrics fm(files->font());
+            for (int c = 1; c < files->header()->count(); ++c)
+                if (files->header()->sectionSize(c) <
+                    std::max(files->header()->sectionSizeHint(c), fm.horizontalAdvance(text(c))))
+                    return false;
+            return true;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!columnsWhole() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(columnsWhole()) << "size, type or date cut";
+        // A place takes its icon, its text, and about three characters of the item's margins
+        // and the list's frame.
+        const QFontMetrics fm(places->font());
+        const int icon = places->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, places);
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            const QString place = places->model()->index(row, 0).data().toString();
+            EXPECT_GE(splitter->sizes().value(0),
+                      icon + fm.horizontalAdvance(place) + 3 * fm.averageCharWidth())
+                << place.toStdString();
+        }
+        static_cast<QDialog&>(d).reject();
+    };
+    driver.arm();
+    QtFileDialogs dialogs;
+    EXPECT_EQ(dialogs.openFile(request(tmp.path(), {})), QString());
+    EXPECT_TRUE(driver.handled);
 }
