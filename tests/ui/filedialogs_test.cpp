@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QListView>
+#include <QSettings>
 #include <QSplitter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -139,6 +140,9 @@ TEST(QtFileDialogs, OpenWantsAnExistingFileAndCancelGivesNothing)
 TEST(QtFileDialogs, PlacesAndColumnsShowTheirTextsWhole)
 {
     ASSERT_TRUE(InstallLanguage(QStringLiteral("uk")));
+    // Qt's dialog keeps its last sizes in the user's settings; they are not this test's.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .remove(QStringLiteral("FileDialog"));
     QTemporaryDir tmp;
     {
         QFile f(tmp.filePath("Котельня 2.cnf"));
