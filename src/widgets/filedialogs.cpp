@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeView>
@@ -14,14 +15,17 @@ namespace
 {
 
 // Qt's own dialog opens at a size made for short English words: the places on the left and
-// the size, type and date columns cut their Ukrainian texts. It opens wider here, the places
-// keep their names, and each column but the name takes the width of its texts once the
-// folder is read.
+// the size, type and date columns cut their Ukrainian texts. It opens wider here (within the
+// screen), the places keep their names, each column but the name takes the width of its
+// texts once the folder is read, and the name takes the rest.
 void makeRoom(QFileDialog& dialog)
 {
     const QFontMetrics fm(dialog.font());
-    dialog.resize(std::max(dialog.width(), fm.averageCharWidth() * 110),
-                  std::max(dialog.height(), fm.height() * 28));
+    QSize size(std::max(dialog.width(), fm.averageCharWidth() * 150),
+               std::max(dialog.height(), fm.height() * 28));
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    dialog.resize(size);
     auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
     auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
     if (places && splitter) {
@@ -39,6 +43,9 @@ void makeRoom(QFileDialog& dialog)
     auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (files && model) {
+        // The name takes what the other columns leave.
+        files->header()->setStretchLastSection(false);
+        files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [files] {
             for (int column = 1; column < files->model()->columnCount(); ++column)
                 files->resizeColumnToContents(column);

@@ -175,6 +175,8 @@ TEST(QtFileDialogs, PlacesAndColumnsShowTheirTextsWhole)
         while (!columnsWhole() && clock.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_TRUE(columnsWhole()) << "size, type or date cut";
+        EXPECT_LE(files->header()->length(), files->viewport()->width())
+            << "a column beyond the list's right edge";
         // A place takes its icon, its text, and about three characters of the item's margins
         // and the list's frame.
         const QFontMetrics fm(places->font());
