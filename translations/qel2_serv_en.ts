@@ -1633,7 +1633,7 @@ reply bytes (55...5000)</translation>
     </message>
     <message>
         <source>Програма %1 від %2</source>
-        <translation>Program %1 of %2</translation>
+        <translation>Program %1 dated %2</translation>
     </message>
     <message>
         <source>Зберегти параметри у файлі?</source>
