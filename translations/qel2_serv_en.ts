@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="uk">
 <context>
+    <name>AbonentBook</name>
+    <message>
+        <source>Список абонентів заповнений (%1 абонентів)</source>
+        <translation>The abonent list is full (%1 abonents)</translation>
+    </message>
+    <message>
+        <source>Додано: %1, не додано: %2</source>
+        <translation>Added: %1, not added: %2</translation>
+    </message>
+    <message>
+        <source>Додано до списку абонентів: %1</source>
+        <translation>Added to the abonent list: %1</translation>
+    </message>
+</context>
+<context>
     <name>CnfFile</name>
     <message>
         <source>текст у кодуванні UTF-16; файл конфігурації — текст у Windows-1251</source>
@@ -2016,18 +2031,6 @@ reply bytes (55...5000)</translation>
         <source>звіт не записано</source>
         <translation>the report was not written</translation>
     </message>
-    <message>
-        <source>Список абонентів заповнений (%1 абонентів)</source>
-        <translation>The abonent list is full (%1 abonents)</translation>
-    </message>
-    <message>
-        <source>Додано: %1, не додано: %2</source>
-        <translation>Added: %1, not added: %2</translation>
-    </message>
-    <message>
-        <source>Додано до списку абонентів: %1</source>
-        <translation>Added to the abonent list: %1</translation>
-    </message>
 </context>
 <context>
     <name>TFormQues</name>
@@ -2137,18 +2140,6 @@ reply bytes (55...5000)</translation>
     <message>
         <source>Знайдено пристроїв: %1</source>
         <translation>Devices found: %1</translation>
-    </message>
-    <message>
-        <source>Список абонентів заповнений (%1 абонентів)</source>
-        <translation>The abonent list is full (%1 abonents)</translation>
-    </message>
-    <message>
-        <source>Додано: %1, не додано: %2</source>
-        <translation>Added: %1, not added: %2</translation>
-    </message>
-    <message>
-        <source>Додано до списку абонентів: %1</source>
-        <translation>Added to the abonent list: %1</translation>
     </message>
     <message>
         <source>Налаштувати вибрані…</source>

@@ -1,7 +1,9 @@
 #include "config/abonent_book.h"
 
 #include "config/cp1251.h"
+#include "config/operator.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <algorithm>
@@ -132,4 +134,40 @@ bool MoveAbonents(AbonentBook& book, const IpAddress& from, const IpAddress& to)
         }
     }
     return moved;
+}
+
+DevicesAdded AddDevicesToBook(AbonentBook& book, const QList<DeviceEntry>& devices)
+{
+    DevicesAdded result;
+    for (const DeviceEntry& d : devices) {
+        switch (AddAbonent(book, AbonentNameOfDevice(d.name, d.address), d.address)) {
+        case AddAbonentResult::Added:
+            ++result.added;
+            break;
+        case AddAbonentResult::AlreadyInBook:
+            break;
+        case AddAbonentResult::BookFull:
+            ++result.leftOut;
+            break;
+        }
+    }
+    return result;
+}
+
+void TellDevicesAdded(const DevicesAdded& result)
+{
+    if (result.leftOut > 0)
+        CurrentOperator().ask(
+            MsgKind::Notice,
+            QCoreApplication::translate("AbonentBook", "Список абонентів заповнений (%1 абонентів)")
+                .arg(kMaxAbonents),
+            QCoreApplication::translate("AbonentBook", "Додано: %1, не додано: %2")
+                .arg(result.added)
+                .arg(result.leftOut));
+    else
+        CurrentOperator().ask(
+            MsgKind::Notice,
+            QCoreApplication::translate("AbonentBook", "Додано до списку абонентів: %1")
+                .arg(result.added),
+            QString());
 }

@@ -28,6 +28,20 @@ enum class AddAbonentResult { Added, AlreadyInBook, BookFull };
 AddAbonentResult AddAbonent(AbonentBook& book, const QByteArray& cp1251Name,
                             const IpAddress& address);
 
+// A device found on the network, to go into the book: its name as it reports it.
+struct DeviceEntry {
+    QString name;
+    IpAddress address{};
+};
+struct DevicesAdded {
+    int added = 0;
+    int leftOut = 0; // the book was full
+};
+// Adds each device as AddAbonent does, named by AbonentNameOfDevice.
+DevicesAdded AddDevicesToBook(AbonentBook& book, const QList<DeviceEntry>& devices);
+// Tells the operator how many went in, or that the full book left some out.
+void TellDevicesAdded(const DevicesAdded& result);
+
 // The device at from has moved to to: every used entry that held from takes to, the rest of
 // each entry (name, port) as it was. True when an entry did.
 bool MoveAbonents(AbonentBook& book, const IpAddress& from, const IpAddress& to);

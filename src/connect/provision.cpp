@@ -323,31 +323,14 @@ void TFormProvision::runFinished()
 // now, as the search adds a device.
 void TFormProvision::BtnAddToBookClick()
 {
-    int added = 0;
-    int notAdded = 0;
-    for (const ProvisionOutcome& r : run_.results()) {
-        if (r.state != ProvisionState::Done)
-            continue;
-        switch (AddAbonent(book_, AbonentNameOfDevice(r.newName, r.newAddress), r.newAddress)) {
-        case AddAbonentResult::Added:
-            ++added;
-            break;
-        case AddAbonentResult::AlreadyInBook:
-            break;
-        case AddAbonentResult::BookFull:
-            ++notAdded;
-            break;
-        }
-    }
-    added_ += added;
+    QList<DeviceEntry> done;
+    for (const ProvisionOutcome& r : run_.results())
+        if (r.state == ProvisionState::Done)
+            done.append({r.newName, r.newAddress});
     ui.BtnAddToBook->setEnabled(false); // once: a second press would add nothing
-    if (notAdded > 0)
-        CurrentOperator().ask(MsgKind::Notice,
-                              tr("Список абонентів заповнений (%1 абонентів)").arg(kMaxAbonents),
-                              tr("Додано: %1, не додано: %2").arg(added).arg(notAdded));
-    else
-        CurrentOperator().ask(MsgKind::Notice, tr("Додано до списку абонентів: %1").arg(added),
-                              QString());
+    const DevicesAdded result = AddDevicesToBook(book_, done);
+    added_ += result.added;
+    TellDevicesAdded(result);
 }
 
 int TFormProvision::rowOf(const std::array<quint8, 6>& mac) const

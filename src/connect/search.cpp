@@ -136,36 +136,17 @@ void TFormSearch::searchFinished()
 void TFormSearch::BtnAddClick()
 {
     const auto& devices = search_.devices();
-    int added = 0;
-    int notAdded = 0;
+    QList<DeviceEntry> ticked;
     for (int row = 0; row < ui.DeviceTable->rowCount() && row < int(devices.size()); ++row) {
         const QTableWidgetItem* tick = ui.DeviceTable->item(row, ColTick);
-        if (!tick || tick->checkState() != Qt::Checked)
-            continue;
-        const FoundDevice& d = devices[size_t(row)];
-        const IpAddress address = ipv4Of(d.address);
-        switch (AddAbonent(book_, AbonentNameOfDevice(d.name(), address), address)) {
-        case AddAbonentResult::Added:
-            ++added;
-            break;
-        case AddAbonentResult::AlreadyInBook:
-            break;
-        case AddAbonentResult::BookFull:
-            ++notAdded;
-            break;
-        }
+        if (tick && tick->checkState() == Qt::Checked)
+            ticked.append({devices[size_t(row)].name(), ipv4Of(devices[size_t(row)].address)});
     }
-    added_ += added;
+    const DevicesAdded result = AddDevicesToBook(book_, ticked);
+    added_ += result.added;
     for (int i = 0; i < int(devices.size()); ++i)
         showDevice(i);
-    if (notAdded > 0) {
-        CurrentOperator().ask(MsgKind::Notice,
-                              tr("Список абонентів заповнений (%1 абонентів)").arg(kMaxAbonents),
-                              tr("Додано: %1, не додано: %2").arg(added).arg(notAdded));
-    } else {
-        CurrentOperator().ask(MsgKind::Notice, tr("Додано до списку абонентів: %1").arg(added),
-                              QString());
-    }
+    TellDevicesAdded(result);
 }
 
 // The selected devices that can be configured go to the plan window, in the list's order; a
