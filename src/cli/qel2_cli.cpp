@@ -212,22 +212,29 @@ private:
 
 // Takes the option a and its value; false with *problem set on a bad value or an unknown
 // option.
+// The whole number that follows the option name, from min to max; nothing, with *problem
+// set, for a missing value or one out of range.
+std::optional<int> wholeNumber(Arguments& args, const char* name, int min, int max,
+                               QString* problem)
+{
+    const auto v = args.value();
+    bool ok = false;
+    const int n = v ? v->toInt(&ok) : 0;
+    if (ok && n >= min && n <= max)
+        return n;
+    *problem = QStringLiteral("%1 takes a whole number from %2 to %3").arg(name).arg(min).arg(max);
+    return std::nullopt;
+}
+
 bool takeOption(const QString& a, Arguments& args, Options& o, QString* problem)
 {
     for (const IntOption& opt : kIntOptions) {
         if (a != QLatin1String(opt.name))
             continue;
-        const auto v = args.value();
-        bool ok = false;
-        const int n = v ? v->toInt(&ok) : 0;
-        if (!ok || n < opt.min || n > opt.max) {
-            *problem = QStringLiteral("%1 takes a whole number from %2 to %3")
-                           .arg(opt.name)
-                           .arg(opt.min)
-                           .arg(opt.max);
+        const auto n = wholeNumber(args, opt.name, opt.min, opt.max, problem);
+        if (!n)
             return false;
-        }
-        o.*opt.value = n;
+        o.*opt.value = *n;
         if (a == QLatin1String("--com"))
             o.sources.append({QString(), o.com, std::nullopt});
         return true;
@@ -235,17 +242,10 @@ bool takeOption(const QString& a, Arguments& args, Options& o, QString* problem)
     for (const OptionalIntOption& opt : kOptionalIntOptions) {
         if (a != QLatin1String(opt.name))
             continue;
-        const auto v = args.value();
-        bool ok = false;
-        const int n = v ? v->toInt(&ok) : 0;
-        if (!ok || n < opt.min || n > opt.max) {
-            *problem = QStringLiteral("%1 takes a whole number from %2 to %3")
-                           .arg(opt.name)
-                           .arg(opt.min)
-                           .arg(opt.max);
+        const auto n = wholeNumber(args, opt.name, opt.min, opt.max, problem);
+        if (!n)
             return false;
-        }
-        o.*opt.value = n;
+        o.*opt.value = *n;
         return true;
     }
     if (a == QLatin1String("--ip") || a == QLatin1String("--first")) {

@@ -34,12 +34,7 @@ protected:
                 s.params.gateway = {127, 0, 0, 1};
             });
         }
-        DeviceConfig t;
-        MakeEmptyConfig(t);
-        t.net = {{127, 0, 0, 200}, {127, 0, 0, 1}, {255, 0, 0, 0}, 0};
-        t.ports[0].regim = 2;
-        t.ports[0].port = 4001;
-        t.ports[0].rate = 115200;
+        const DeviceConfig t = SimFleet::stationTemplate();
         ASSERT_TRUE(WriteCnfFile(t, templatePath(), &error)) << error.toStdString();
     }
 
@@ -178,12 +173,7 @@ protected:
         ASSERT_TRUE(fleet.ok());
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QFile::link(QStringLiteral(QEL2_CLI_PATH), program()));
-        DeviceConfig t;
-        MakeEmptyConfig(t);
-        t.net = {{127, 0, 0, 200}, {127, 0, 0, 1}, {255, 0, 0, 0}, 0};
-        t.ports[0].regim = 2;
-        t.ports[0].port = 4001;
-        t.ports[0].rate = 115200;
+        const DeviceConfig t = SimFleet::stationTemplate();
         QString error;
         ASSERT_TRUE(WriteCnfFile(t, dir.filePath("station.cnf"), &error)) << error.toStdString();
     }

@@ -89,16 +89,7 @@ protected:
         return jobs;
     }
 
-    ProvisionOptions options() const
-    {
-        ProvisionOptions o;
-        o.devicePort = fleet.devicePort;
-        o.replyPort = fleet.replyPort;
-        o.replyTimeoutMs = 200;
-        o.restartMs = kRestartMs;
-        o.verifyMs = 5000;
-        return o; // no targets: "lo" broadcasts where a search of it would
-    }
+    ProvisionOptions options() const { return fleet.provisionOptions(kRestartMs); }
 
     // Runs the jobs to the end; states gets every state each device entered, in order.
     // onChange, when given, runs on each change after it is noted.

@@ -72,3 +72,25 @@ SearchOptions SimFleet::unicastToEach(int windowMs) const
     }
     return o;
 }
+
+DeviceConfig SimFleet::stationTemplate()
+{
+    DeviceConfig t;
+    MakeEmptyConfig(t);
+    t.net = {{127, 0, 0, 200}, {127, 0, 0, 1}, {255, 0, 0, 0}, 0};
+    t.ports[0].regim = 2;
+    t.ports[0].port = 4001;
+    t.ports[0].rate = 115200;
+    return t;
+}
+
+ProvisionOptions SimFleet::provisionOptions(int restartMs) const
+{
+    ProvisionOptions o;
+    o.devicePort = devicePort;
+    o.replyPort = replyPort;
+    o.replyTimeoutMs = 200;
+    o.restartMs = restartMs;
+    o.verifyMs = 5000;
+    return o;
+}

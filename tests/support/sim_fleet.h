@@ -5,7 +5,9 @@
 // factory, devices that share one address and configuration and differ in their MACs alone
 // (addFactory). The ports are free ones, so tests running in parallel never share them.
 
+#include "config/devconfig.h"
 #include "link/discover.h"
+#include "link/provision_run.h"
 #include "sim/fleet.h"
 
 #include <memory>
@@ -26,6 +28,12 @@ public:
     // The boxes' state as they leave the factory: on 127.0.0.2/8, named "Заводський", port 1
     // a TCP server at 4001 and 9600 bit/s.
     static SimDeviceState factoryState();
+    // A template for these boxes: on 127.0.0.0/8 with the gateway 127.0.0.1, port 1 a UDP
+    // server at 4001 and 115200 bit/s.
+    static DeviceConfig stationTemplate();
+    // A provisioning run of these ports, for boxes that restart for restartMs after a write;
+    // no targets: "lo" broadcasts where a search of it would.
+    ProvisionOptions provisionOptions(int restartMs) const;
 
     SimUdpDevice& operator[](int i) { return *devices[size_t(i)]; }
     int size() const { return int(devices.size()); }

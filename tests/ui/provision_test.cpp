@@ -51,12 +51,7 @@ protected:
     {
         ASSERT_TRUE(program.isValid());
         ASSERT_TRUE(fleet.ok());
-        DeviceConfig t;
-        MakeEmptyConfig(t);
-        t.net = {{127, 0, 0, 200}, {127, 0, 0, 1}, {255, 0, 0, 0}, 0};
-        t.ports[0].regim = 2;
-        t.ports[0].port = 4001;
-        t.ports[0].rate = 115200;
+        const DeviceConfig t = SimFleet::stationTemplate();
         QString error;
         ASSERT_TRUE(WriteCnfFile(t, templatePath(), &error)) << error.toStdString();
     }
@@ -88,16 +83,7 @@ protected:
         return list;
     }
 
-    ProvisionOptions options() const
-    {
-        ProvisionOptions o;
-        o.devicePort = fleet.devicePort;
-        o.replyPort = fleet.replyPort;
-        o.replyTimeoutMs = 200;
-        o.restartMs = kRestartMs;
-        o.verifyMs = 5000;
-        return o;
-    }
+    ProvisionOptions options() const { return fleet.provisionOptions(kRestartMs); }
 
     template <class T> static T* child(QWidget& w, const char* name)
     {
