@@ -64,9 +64,11 @@ for dep in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6 libc6 \
   grep -q "\b$dep\b" <<<"$depends" || fail "Depends does not name $dep"
 done
 
-# Debian's checker finds no error in the package; its warnings are shown.
+# Debian's checker finds no error in the package; its warnings are shown. Its whole report
+# stays in the build tree (lintian.log) for CI's log.
 lint=0
 lintian "$deb" >"$work/lintian.log" 2>&1 || lint=$?
+cp "$work/lintian.log" "$build/lintian.log"
 grep -E '^[EW]:' "$work/lintian.log" || true
 if grep -q '^E:' "$work/lintian.log"; then
   fail "lintian reports $(grep -c '^E:' "$work/lintian.log") error(s)"
