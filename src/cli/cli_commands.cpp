@@ -477,12 +477,6 @@ std::optional<QString> provisionProblem(const Options& o)
     return std::nullopt;
 }
 
-IpAddress ipv4Of(const QHostAddress& address)
-{
-    const quint32 v = address.toIPv4Address();
-    return {quint8(v >> 24), quint8(v >> 16), quint8(v >> 8), quint8(v)};
-}
-
 // The devices the options choose among those found, in the order of --mac; without --mac every
 // device of the served version. False, with each reason on stderr, when a chosen device did not
 // answer, is of another version or could not be read.
@@ -580,7 +574,7 @@ int cmdProvision(const Options& o)
         in.devices.append({d->mac, d->record, d->interfaceName});
     for (const FoundDevice& d : search.devices())
         if (!chosen.contains(&d))
-            in.othersAnswered.append(ipv4Of(d.address));
+            in.othersAnswered.append(d.ipv4());
 
     const ProvisionPlan plan = MakeProvisionPlan(in);
     for (const PlannedDevice& d : plan.preview)

@@ -131,23 +131,6 @@ device on stderr, and exits with 2. It exits 1 when a chosen device did not answ
 search or could not be read, or when any device did not keep what was written.
 )";
 
-// A dotted IPv4 address, four numbers 0..255.
-std::optional<IpAddress> parseAddress(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    IpAddress a{};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const uint v = parts[i].toUInt(&ok);
-        if (!ok || v > 255 || parts[i].isEmpty() || parts[i].size() > 3)
-            return std::nullopt;
-        a[size_t(i)] = quint8(v);
-    }
-    return a;
-}
-
 // A MAC address, six pairs of hexadecimal digits joined by ':' or '-'.
 std::optional<MacAddress> parseMac(const QString& text)
 {
@@ -250,7 +233,7 @@ bool takeOption(const QString& a, Arguments& args, Options& o, QString* problem)
     }
     if (a == QLatin1String("--ip") || a == QLatin1String("--first")) {
         const auto v = args.value();
-        const auto address = v ? parseAddress(*v) : std::nullopt;
+        const auto address = v ? ParseAddressText(*v) : std::nullopt;
         if (!address) {
             *problem = a + QStringLiteral(" takes an IPv4 address such as 127.0.0.2");
             return false;

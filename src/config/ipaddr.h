@@ -4,8 +4,10 @@
 // octet is the least significant byte and addresses ending in 128..255 are negative.
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <optional>
 
 using IpAddress = std::array<quint8, 4>;
 
@@ -26,4 +28,22 @@ inline IpAddress IntToAddress(qint32 v)
 inline QString AddressText(const IpAddress& ip)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
+}
+
+// A dotted address as typed, "127.0.0.20": four numbers 0..255 of one to three digits, blanks
+// around the whole allowed; nothing for anything else.
+inline std::optional<IpAddress> ParseAddressText(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    IpAddress ip{};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const uint v = parts[i].toUInt(&ok);
+        if (!ok || v > 255 || parts[i].isEmpty() || parts[i].size() > 3)
+            return std::nullopt;
+        ip[size_t(i)] = quint8(v);
+    }
+    return ip;
 }

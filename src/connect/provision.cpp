@@ -23,23 +23,6 @@ QTableWidgetItem* cell(const QString& text)
     return item;
 }
 
-// The address typed, when it is a whole IPv4 address.
-std::optional<IpAddress> typedAddress(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    IpAddress ip{};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const uint v = parts[i].toUInt(&ok);
-        if (!ok || v > 255)
-            return std::nullopt;
-        ip[size_t(i)] = quint8(v);
-    }
-    return ip;
-}
-
 } // namespace
 
 TFormProvision::TFormProvision(AbonentBook& book, const QList<PlanDevice>& devices,
@@ -143,7 +126,7 @@ void TFormProvision::replan()
     in.address.keep = !ui.AddressAssign->isChecked();
     addressProblem_.clear();
     if (!in.address.keep) {
-        if (const auto first = typedAddress(ui.FirstAddress->text()))
+        if (const auto first = ParseAddressText(ui.FirstAddress->text()))
             in.address.first = *first;
         else
             addressProblem_ =

@@ -20,12 +20,6 @@ QTableWidgetItem* cell(const QString& text)
     return item;
 }
 
-IpAddress ipv4Of(const QHostAddress& a)
-{
-    const quint32 v = a.toIPv4Address();
-    return {quint8(v >> 24), quint8(v >> 16), quint8(v >> 8), quint8(v)};
-}
-
 } // namespace
 
 TFormSearch::TFormSearch(AbonentBook& book, const SearchOptions& options, QWidget* parent)
@@ -92,7 +86,7 @@ void TFormSearch::showDevice(int index)
     if (index >= table->rowCount())
         table->setRowCount(index + 1);
     const FoundDevice& d = devices[size_t(index)];
-    const bool inBook = FindAbonentByAddress(book_, ipv4Of(d.address)) >= 0;
+    const bool inBook = FindAbonentByAddress(book_, d.ipv4()) >= 0;
 
     QTableWidgetItem* tick = table->item(index, ColTick);
     if (!tick) {
@@ -140,7 +134,7 @@ void TFormSearch::BtnAddClick()
     for (int row = 0; row < ui.DeviceTable->rowCount() && row < int(devices.size()); ++row) {
         const QTableWidgetItem* tick = ui.DeviceTable->item(row, ColTick);
         if (tick && tick->checkState() == Qt::Checked)
-            ticked.append({devices[size_t(row)].name(), ipv4Of(devices[size_t(row)].address)});
+            ticked.append({devices[size_t(row)].name(), devices[size_t(row)].ipv4()});
     }
     const DevicesAdded result = AddDevicesToBook(book_, ticked);
     added_ += result.added;
@@ -179,7 +173,7 @@ void TFormSearch::BtnProvisionClick()
     QList<IpAddress> others;
     for (int i = 0; i < int(devices.size()); ++i)
         if (!rows.contains(i))
-            others << ipv4Of(devices[size_t(i)].address);
+            others << devices[size_t(i)].ipv4();
     ProvisionOptions options;
     options.devicePort = options_.devicePort;
     options.replyPort = options_.replyPort;

@@ -64,6 +64,12 @@ bool sameAddress(const QHostAddress& a, const QHostAddress& b)
 
 } // namespace
 
+IpAddress FoundDevice::ipv4() const
+{
+    const quint32 v = address.toIPv4Address();
+    return {quint8(v >> 24), quint8(v >> 16), quint8(v >> 8), quint8(v)};
+}
+
 QString FoundDevice::name() const
 {
     return haveConfig ? BoxName(record) : QString();

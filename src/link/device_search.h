@@ -35,6 +35,7 @@ struct FoundDevice {
 
     QString name() const; // the device name, or empty before its configuration came
     bool supported() const { return IsServedVersion(version); }
+    IpAddress ipv4() const; // address as the records hold one
 };
 
 class DeviceSearch : public QObject
