@@ -193,8 +193,6 @@ private:
     int next_ = 1;
 };
 
-// Takes the option a and its value; false with *problem set on a bad value or an unknown
-// option.
 // The whole number that follows the option name, from min to max; nothing, with *problem
 // set, for a missing value or one out of range.
 std::optional<int> wholeNumber(Arguments& args, const char* name, int min, int max,
@@ -209,28 +207,36 @@ std::optional<int> wholeNumber(Arguments& args, const char* name, int min, int m
     return std::nullopt;
 }
 
+// Whether a is one of table's whole-number options; if so its value is taken, and *good
+// tells whether it was in range.
+template <class Option, size_t N>
+bool takeNumberOption(const Option (&table)[N], const QString& a, Arguments& args, Options& o,
+                      bool* good, QString* problem)
+{
+    for (const Option& opt : table) {
+        if (a != QLatin1String(opt.name))
+            continue;
+        const auto n = wholeNumber(args, opt.name, opt.min, opt.max, problem);
+        *good = n.has_value();
+        if (n)
+            o.*opt.value = *n;
+        return true;
+    }
+    return false;
+}
+
+// Takes the option a and its value; false with *problem set on a bad value or an unknown
+// option.
 bool takeOption(const QString& a, Arguments& args, Options& o, QString* problem)
 {
-    for (const IntOption& opt : kIntOptions) {
-        if (a != QLatin1String(opt.name))
-            continue;
-        const auto n = wholeNumber(args, opt.name, opt.min, opt.max, problem);
-        if (!n)
-            return false;
-        o.*opt.value = *n;
-        if (a == QLatin1String("--com"))
+    bool good = false;
+    if (takeNumberOption(kIntOptions, a, args, o, &good, problem)) {
+        if (good && a == QLatin1String("--com"))
             o.sources.append({QString(), o.com, std::nullopt});
-        return true;
+        return good;
     }
-    for (const OptionalIntOption& opt : kOptionalIntOptions) {
-        if (a != QLatin1String(opt.name))
-            continue;
-        const auto n = wholeNumber(args, opt.name, opt.min, opt.max, problem);
-        if (!n)
-            return false;
-        o.*opt.value = *n;
-        return true;
-    }
+    if (takeNumberOption(kOptionalIntOptions, a, args, o, &good, problem))
+        return good;
     if (a == QLatin1String("--ip") || a == QLatin1String("--first")) {
         const auto v = args.value();
         const auto address = v ? ParseAddressText(*v) : std::nullopt;

@@ -2,7 +2,11 @@
 // the credits name the team and where to get support.
 
 #include "app/about.h"
+#include "config/program.h"
 
+#include <QDir>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -61,6 +65,45 @@ TEST(AboutBox, ThePictureFillsTheBoxUnderTheCreditsAndTheButton)
 
     close->click();
     EXPECT_FALSE(about.isVisible());
+}
+
+// The row of the .cnf files names the folder the program uses: the home directory as "~", and
+// a path wider than the row shortened in its middle, whole in the row's tool tip.
+TEST(AboutBox, TheFilesRowNamesTheFolderOfTheCnfFiles)
+{
+    const QString home = QDir::homePath();
+    const QString deep = QStringLiteral("/srv/") + QStringLiteral("station-archive/").repeated(8) +
+                         QStringLiteral("CONFIG");
+    struct Case {
+        QString dir;
+        QString shown; // empty: shortened
+    } cases[] = {
+        {home + QStringLiteral("/Documents/QEL_2"), QStringLiteral("~/Documents/QEL_2")},
+        {QStringLiteral("/opt/qel2/CONFIG"), QStringLiteral("/opt/qel2/CONFIG")},
+        {deep, QString()},
+    };
+    const ProgramValues saved = Program();
+    for (const Case& c : cases) {
+        Program().configDir = c.dir;
+        TFormAbout about;
+        const QWidget* row = about.findChild<QWidget*>(QStringLiteral("Credit7"));
+        ASSERT_NE(row, nullptr);
+        const QList<QLabel*> labels = row->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_EQ(labels[0]->text(), QStringLiteral("Файли .cnf"));
+        const QLabel* text = labels[1];
+        EXPECT_EQ(text->toolTip(), c.dir);
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(text->text(), c.shown);
+        } else {
+            EXPECT_TRUE(text->text().contains(QChar(0x2026))) << text->text().toStdString();
+            EXPECT_TRUE(text->text().endsWith(QStringLiteral("CONFIG")));
+            EXPECT_LE(QFontMetrics(text->font()).horizontalAdvance(text->text()),
+                      row->width() - 170)
+                << "within the row beside its role";
+        }
+    }
+    Program() = saved;
 }
 
 } // namespace
